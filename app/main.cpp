@@ -1,0 +1,11 @@
+#include "app/event_wiring.h"
+#include "app/glut.h"
+#include "render/render_state.h"
+
+int main(int argc, char** argv) {
+    openWindow(&argc, argv);
+    initRenderState();
+    registerHandlers();
+    glutMainLoop();
+    return 0;
+}
