@@ -1,0 +1,166 @@
+#include "tests/glut_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/event_wiring.h"
+#include "app/glut.h"
+#include "app/scene_state.h"
+#include "render/frame.h"
+#include "render/render_state.h"
+#include "tests/x_window.h"
+
+namespace {
+
+int frameCount = 0;
+bool windowOpen = false;
+
+void countingDisplay() {
+    onDisplay();
+    ++frameCount;
+}
+
+void wireHandlers() {
+    registerHandlers();
+    glutDisplayFunc(countingDisplay);
+    if (scene.animating == 0)
+        glutIdleFunc(nullptr);
+}
+
+void leaveMainLoop(int) {
+    glutLeaveMainLoop();
+}
+
+} // namespace
+
+void openProgramWindow() {
+    static int argc = 1;
+    static char name[] = "ring-scene-tests";
+    static char* argv[] = {name, nullptr};
+    openWindow(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    initRenderState();
+    wireHandlers();
+    windowOpen = true;
+}
+
+void ProgramWindowTest::SetUp() {
+    scene = SceneState{};
+    if (!windowOpen)
+        openProgramWindow();
+    wireHandlers();
+    // The first frame shows that the window is mapped and reshaped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frameCount == 0 && std::chrono::steady_clock::now() < deadline) {
+        glutMainLoopEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(frameCount, 0) << "the window was never drawn";
+    settle();
+}
+
+void ProgramWindowTest::settle() {
+    int quietPasses = 0;
+    while (quietPasses < 10) {
+        const int before = frameCount;
+        glutMainLoopEvent();
+        quietPasses = frameCount == before ? quietPasses + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int ProgramWindowTest::framesDrawn() {
+    return frameCount;
+}
+
+int ProgramWindowTest::framesOnNextPasses() {
+    const int before = frameCount;
+    for (int i = 0; i < 5; ++i)
+        glutMainLoopEvent();
+    return frameCount - before;
+}
+
+void ProgramWindowTest::runMainLoopAndExit(int milliseconds, float orbitFrom, bool advanced) {
+    glutTimerFunc(static_cast<unsigned>(milliseconds), leaveMainLoop, 0);
+    glutMainLoop();
+    const bool moved = scene.orbitAngle != orbitFrom;
+    std::fprintf(stderr, "orbitAngle went from %.9g to %.9g\n", orbitFrom, scene.orbitAngle);
+    std::fflush(stderr);
+    std::_Exit(moved == advanced ? 0 : 1);
+}
+
+int ProgramWindowTest::width() {
+    return glutGet(GLUT_WINDOW_WIDTH);
+}
+
+int ProgramWindowTest::height() {
+    return glutGet(GLUT_WINDOW_HEIGHT);
+}
+
+Rgb readFrontPixel(int x, int y) {
+    const std::vector<unsigned char> rgb =
+        readPresentedRegion(x, glutGet(GLUT_WINDOW_HEIGHT) - 1 - y, 1, 1);
+    return {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
+}
+
+::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& expected,
+                                 double tolerance) {
+    return probe(what, at, expected, expected, tolerance);
+}
+
+::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& low,
+                                 const Rgb& high, double tolerance) {
+    if (!at.visible) {
+        return ::testing::AssertionFailure()
+               << what << " projects outside the window, at (" << at.x << ", " << at.y << ")";
+    }
+    const int x = static_cast<int>(std::floor(at.x));
+    const int y = static_cast<int>(std::floor(at.y));
+    const Rgb seen = readFrontPixel(x, y);
+    for (int c = 0; c < 3; ++c) {
+        if (seen[c] < low[c] - tolerance || seen[c] > high[c] + tolerance) {
+            auto out = ::testing::AssertionFailure();
+            out << what << " at pixel (" << x << ", " << y << "): expected (";
+            for (int k = 0; k < 3; ++k) {
+                out << (k ? ", " : "") << low[k];
+                if (high[k] != low[k])
+                    out << ".." << high[k];
+            }
+            return out << ") within " << tolerance << ", saw (" << seen[0] << ", " << seen[1]
+                       << ", " << seen[2] << "); frame saved as " << saveFrontBuffer(what);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult matricesNear(const Mat4& expected, const Mat4& seen) {
+    for (int i = 0; i < 16; ++i) {
+        const double tolerance = 1e-6 * std::max(1.0, std::abs(expected[i]));
+        if (std::abs(seen[i] - expected[i]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": expected " << expected[i] << ", saw " << seen[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string saveFrontBuffer(const std::string& name) {
+    const int w = glutGet(GLUT_WINDOW_WIDTH);
+    const int h = glutGet(GLUT_WINDOW_HEIGHT);
+    const std::vector<unsigned char> pixels = readPresentedRegion(0, 0, w, h);
+    std::string file;
+    for (char c : name)
+        file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + file + ".ppm";
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+        std::fwrite(pixels.data(), 1, pixels.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The program's own window, opened once per test process on the X server of DISPLAY, with the
+// program's render state and handlers. Tests call the handlers directly and pump freeglut's
+// event loop to see what GLUT makes of their requests.
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/view_math.h"
+
+// Opens the window (again, after a test let glutMainLoop return and tear freeglut down).
+void openProgramWindow();
+
+class ProgramWindowTest : public ::testing::Test {
+  protected:
+    // Fresh scene state, the program's handlers wired again, and the window settled: mapped,
+    // drawn, and with no redisplay left pending.
+    void SetUp() override;
+
+    // Passes of glutMainLoopEvent until nothing has been drawn for a while.
+    static void settle();
+    // Frames drawn by onDisplay, counted through the display slot, since the window opened.
+    static int framesDrawn();
+    // Frames that GLUT draws when the event loop is pumped now.
+    static int framesOnNextPasses();
+
+    // Runs glutMainLoop for the given time and ends the process, with status 0 if the angles
+    // then stand as expected (advanced or not) and 1 otherwise, saying which on stderr. Meant for
+    // death tests: freeglut tears itself down when its loop returns and does not come back
+    // reliably in the same process.
+    [[noreturn]] static void runMainLoopAndExit(int milliseconds, float orbitFrom, bool advanced);
+
+    static int width();
+    static int height();
+};
+
+// Reads the presented frame, as the X server shows it, at a window pixel, origin bottom-left.
+Rgb readFrontPixel(int x, int y);
+
+// Compares the presented pixel with the expected colour, channel by channel within the
+// tolerance, and describes the difference when there is one.
+::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& expected,
+                                 double tolerance);
+// The same for a colour that may lie anywhere between two bounds, channel by channel, as it
+// does where a pixel straddles an edge or a highlight.
+::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& low,
+                                 const Rgb& high, double tolerance);
+
+// Element by element, within single-precision rounding of each element's size: OpenGL keeps
+// its matrices in floats.
+::testing::AssertionResult matricesNear(const Mat4& expected, const Mat4& seen);
+
+// Saves the presented frame as a binary PPM under the build folder and returns the path.
+std::string saveFrontBuffer(const std::string& name);
