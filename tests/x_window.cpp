@@ -1,63 +1,228 @@
 #include "tests/x_window.h"
 
-#include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
-WindowTitle readProgramTitle() {
-    WindowTitle found;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return found;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && found.encoding.empty(); ++i) {
-        XTextProperty name;
-        if (XGetWMName(display, children[i], &name) == 0)
-            continue;
-        const std::string bytes(reinterpret_cast<char*>(name.value), name.nitems);
-        if (bytes.rfind("Programmation", 0) == 0) {
-            found.bytes = bytes;
-            char* type = XGetAtomName(display, name.encoding);
-            found.encoding = type;
-            XFree(type);
-        }
-        XFree(name.value);
-    }
-    if (children != nullptr)
-        XFree(children);
-    XCloseDisplay(display);
-    return found;
+#include <GL/glx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+Display* own = nullptr;
+
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+        mask >>= 1, ++shift;
+    return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
 }
 
-std::vector<unsigned char> readPresentedRegion(int x, int yFromTop, int width, int height) {
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0);
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0)
-        return rgb;
-    glFinish();
-    XSync(display, False); // the swap's image reaches the server before it is read back
-    XImage* image = XGetImage(display, drawable, x, yFromTop, static_cast<unsigned>(width),
+Picture readImage(Display* display, Drawable drawable, int x, int y, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
-        return rgb;
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask != 0 && (mask & 1) == 0)
-            mask >>= 1, ++shift;
-        return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
-    };
+        return picture;
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
             const unsigned long pixel = XGetPixel(image, col, row);
-            unsigned char* out = &rgb[(static_cast<size_t>(row) * width + col) * 3];
+            unsigned char* out = &picture.rgb[(static_cast<size_t>(row) * width + col) * 3];
             out[0] = channel(pixel, image->red_mask);
             out[1] = channel(pixel, image->green_mask);
             out[2] = channel(pixel, image->blue_mask);
         }
     }
     XDestroyImage(image);
-    return rgb;
+    return picture;
 }
+
+// The name of a top-level window as its WM_NAME property has it, with the property's type.
+WindowTitle titleOf(Display* display, Window window) {
+    WindowTitle title;
+    XTextProperty name;
+    if (XGetWMName(display, window, &name) == 0)
+        return title;
+    title.bytes.assign(reinterpret_cast<char*>(name.value), name.nitems);
+    char* type = XGetAtomName(display, name.encoding);
+    title.encoding = type;
+    XFree(type);
+    XFree(name.value);
+    return title;
+}
+
+Window findNamed(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        if (titleOf(display, children[i]).bytes.rfind("Programmation", 0) == 0)
+            found = children[i];
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+void keyEvent(const std::string& keysym, bool down) {
+    const KeySym sym = XStringToKeysym(keysym.c_str());
+    const KeyCode code = XKeysymToKeycode(own, sym);
+    if (code == 0) {
+        std::fprintf(stderr, "no key code for %s\n", keysym.c_str());
+        std::abort();
+    }
+    XTestFakeKeyEvent(own, code, down ? True : False, CurrentTime);
+}
+
+} // namespace
+
+WindowTitle readProgramTitle() {
+    WindowTitle found;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return found;
+    if (const Window window = findNamed(display))
+        found = titleOf(display, window);
+    XCloseDisplay(display);
+    return found;
+}
+
+std::vector<unsigned char> readPresentedRegion(int x, int yFromTop, int width, int height) {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == 0)
+        return std::vector<unsigned char>(static_cast<size_t>(width) * height * 3, 0);
+    glFinish();
+    XSync(display, False); // the swap's image reaches the server before it is read back
+    return readImage(display, drawable, x, yFromTop, width, height).rgb;
+}
+
+int differingPixels(const Picture& a, const Picture& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height)
+        return a.width * a.height;
+    int count = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > tolerance) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+std::string savePicture(const Picture& picture, const std::string& path) {
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(out, "P6\n%d %d\n255\n", picture.width, picture.height);
+        std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+namespace xclient {
+
+bool connect() {
+    if (own == nullptr)
+        own = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    return own != nullptr && XTestQueryExtension(own, &event, &error, &major, &minor);
+}
+
+void disconnect() {
+    if (own != nullptr)
+        XCloseDisplay(own);
+    own = nullptr;
+}
+
+unsigned long findProgramWindow() {
+    return findNamed(own);
+}
+
+unsigned long waitForProgramWindow(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Window window = findNamed(own);
+        if (window != 0 && geometry(window).viewable)
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+WindowGeometry geometry(unsigned long window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(own, window, &attributes) == 0)
+        return {0, 0, 0, 0, false};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(own, window, DefaultRootWindow(own), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
+}
+
+Picture grab(unsigned long window) {
+    const WindowGeometry g = geometry(window);
+    return readImage(own, window, 0, 0, g.width, g.height);
+}
+
+void focus(unsigned long window) {
+    XSetInputFocus(own, window, RevertToParent, CurrentTime);
+    sync();
+}
+
+void tapKey(const std::string& keysym, const std::vector<std::string>& modifiers) {
+    for (const std::string& m : modifiers)
+        keyEvent(m, true);
+    keyEvent(keysym, true);
+    keyEvent(keysym, false);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+        keyEvent(*m, false);
+    sync();
+}
+
+void movePointer(unsigned long window, int x, int y) {
+    const WindowGeometry g = geometry(window);
+    XTestFakeMotionEvent(own, DefaultScreen(own), g.x + x, g.y + y, CurrentTime);
+    sync();
+}
+
+void pressButton(int button) {
+    XTestFakeButtonEvent(own, static_cast<unsigned>(button), True, CurrentTime);
+    sync();
+}
+
+void releaseButton(int button) {
+    XTestFakeButtonEvent(own, static_cast<unsigned>(button), False, CurrentTime);
+    sync();
+}
+
+void resize(unsigned long window, int width, int height) {
+    XResizeWindow(own, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    sync();
+}
+
+void sendDeleteRequest(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(own, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(own, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(own, window, False, NoEventMask, &event);
+    sync();
+}
+
+void sync() {
+    XSync(own, False);
+}
+
+} // namespace xclient

@@ -1,0 +1,94 @@
+#include "tests/acceptance/program_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName) {
+    ProgramProcess process;
+    process.stdoutPath = std::string(TEST_OUTPUT_DIR) + "/" + logName + ".stdout";
+    process.stderrPath = std::string(TEST_OUTPUT_DIR) + "/" + logName + ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, process.stdoutPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, process.stderrPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        process.pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    return process;
+}
+
+int waitForExit(ProgramProcess& process, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (process.pid > 0) {
+        int status = 0;
+        const pid_t done = waitpid(process.pid, &status, WNOHANG);
+        if (done == process.pid) {
+            process.pid = -1;
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            return 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            killProgram(process);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool isRunning(const ProgramProcess& process) {
+    return process.pid > 0 && waitpid(process.pid, nullptr, WNOHANG) == 0;
+}
+
+void killProgram(ProgramProcess& process) {
+    if (process.pid <= 0)
+        return;
+    kill(process.pid, SIGKILL);
+    waitpid(process.pid, nullptr, 0);
+    process.pid = -1;
+}
+
+double cpuSeconds(const ProgramProcess& process) {
+    std::ifstream in("/proc/" + std::to_string(process.pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field); // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long residentKilobytes(const ProgramProcess& process) {
+    std::ifstream in("/proc/" + std::to_string(process.pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The built program run as a separate process, as a user would start it from a terminal, with
+// its standard output and error kept in files.
+
+#include <string>
+#include <vector>
+
+struct ProgramProcess {
+    int pid = -1;
+    std::string stdoutPath;
+    std::string stderrPath;
+};
+
+// Starts the command (the program, or a tool such as valgrind with the program after it).
+ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName);
+
+// Waits for the process to end; returns its exit status, 128 + the signal's number when a
+// signal ended it, or -1 on timeout (the process is then killed).
+int waitForExit(ProgramProcess& process, int timeoutMs);
+bool isRunning(const ProgramProcess& process);
+void killProgram(ProgramProcess& process);
+
+// CPU time (user and system) the process has used so far, in seconds, and its resident memory
+// in kilobytes, from /proc.
+double cpuSeconds(const ProgramProcess& process);
+long residentKilobytes(const ProgramProcess& process);
+
+std::string readFile(const std::string& path);
