@@ -79,13 +79,24 @@ double cpuSeconds(const ProgramProcess& process) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long residentKilobytes(const ProgramProcess& process) {
+namespace {
+
+long statusKilobytes(const ProgramProcess& process, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(process.pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     return -1;
+}
+
+} // namespace
+
+long residentKilobytes(const ProgramProcess& process) {
+    return statusKilobytes(process, "VmRSS:");
+}
+
+long peakResidentKilobytes(const ProgramProcess& process) {
+    return statusKilobytes(process, "VmHWM:");
 }
 
 std::string readFile(const std::string& path) {

@@ -22,8 +22,9 @@ bool isRunning(const ProgramProcess& process);
 void killProgram(ProgramProcess& process);
 
 // CPU time (user and system) the process has used so far, in seconds, and its resident memory
-// in kilobytes, from /proc.
+// now and at its peak, in kilobytes, from /proc.
 double cpuSeconds(const ProgramProcess& process);
 long residentKilobytes(const ProgramProcess& process);
+long peakResidentKilobytes(const ProgramProcess& process);
 
 std::string readFile(const std::string& path);
