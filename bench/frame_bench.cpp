@@ -22,20 +22,22 @@ namespace {
 
 void resizeWindow(int width, int height) {
     glutReshapeWindow(width, height);
-    for (int i = 0; i < 1000 && (glutGet(GLUT_WINDOW_WIDTH) != width ||
-                                 glutGet(GLUT_WINDOW_HEIGHT) != height);
+    for (int i = 0;
+         i < 1000 && (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height);
          ++i)
         glutMainLoopEvent();
     glutMainLoopEvent();
 }
 
 void perIteration(benchmark::State& state, long allocationsBefore) {
-    state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(allocationsSoFar() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(allocationsSoFar() - allocationsBefore),
+                           benchmark::Counter::kAvgIterations);
 }
 
 void programFrame(benchmark::State& state) {
     resizeWindow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    scene = SceneState{}; // the starting picture, as the reference draws it
     const long before = allocationsSoFar();
     for (auto _ : state) {
         onIdle();
@@ -68,6 +70,7 @@ void emptyFrame(benchmark::State& state) {
 // so that the zoom stays near 1.
 void zoomMotion(benchmark::State& state) {
     const int travel = static_cast<int>(state.range(0));
+    const SceneState saved = scene; // a drag's zoom must not shrink the frames measured later
     scene = SceneState{};
     onMouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 0);
     int y = 0;
@@ -77,7 +80,7 @@ void zoomMotion(benchmark::State& state) {
         onMouseMotion(100, y);
     }
     perIteration(state, before);
-    onMouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, 100, y);
+    scene = saved;
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -91,7 +94,9 @@ BENCHMARK(zoomMotion)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kNanosecond)
 
 // Keeps the medians to print the ratios once every benchmark has run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text, for logs and the README
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
@@ -125,7 +130,8 @@ int main(int argc, char** argv) {
         const std::string p = std::string("programFrame/") + size;
         const std::string r = std::string("referenceFrame/") + size;
         const std::string e = std::string("emptyFrame/") + size;
-        if (!m.count(p)) continue;
+        if (!m.count(p))
+            continue;
         std::printf("%-10s program %9.1f us  reference %9.1f us  empty %8.1f us  "
                     "program/reference %.3f  program/empty %.1f  program/program@450 %.2f\n",
                     size, m.at(p), m.count(r) ? m.at(r) : 0.0, m.count(e) ? m.at(e) : 0.0,

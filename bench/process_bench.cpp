@@ -31,14 +31,16 @@ Start measureStart(const std::string& path, const std::string& log) {
     unsigned long window = 0;
     while (window == 0 || !anyLit(xclient::grab(window))) {
         window = xclient::findProgramWindow();
-        if (window != 0 && !xclient::geometry(window).viewable) window = 0;
+        if (window != 0 && !xclient::geometry(window).viewable)
+            window = 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long peak = peakResidentKilobytes(process);
     killProgram(process);
-    while (xclient::findProgramWindow() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (xclient::findProgramWindow() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return {ms, peak};
 }
 

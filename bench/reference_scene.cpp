@@ -51,5 +51,6 @@ void drawReferenceFrame() {
         glPopMatrix();
     }
     glPopMatrix();
+    glFlush();
     glutSwapBuffers();
 }

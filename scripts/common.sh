@@ -4,7 +4,7 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages every build needs: compiler, CMake, OpenGL, GLU and freeglut headers.
-build_packages=(cmake g++ make pkg-config libgl-dev libglu1-mesa-dev freeglut3-dev)
+build_packages=(cmake g++ make pkg-config libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri)
 
 # Installs whichever of the given Debian packages are missing. As root it runs apt-get;
 # otherwise it prints the one command to run and fails.

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
-    xdotool valgrind
+    valgrind
 
 build="$repo_root/build-tests"
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \

@@ -44,6 +44,11 @@ struct RedrawCase {
     bool redraws;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const RedrawCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RedisplayTest : public ProgramWindowTest, public ::testing::WithParamInterface<RedrawCase> {};
 
 TEST_P(RedisplayTest, AsksForAFrameOnlyWhereItShould) {

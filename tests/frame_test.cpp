@@ -136,6 +136,11 @@ struct ErrorCase {
     const char* line;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ErrorLineTest : public FrameTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ErrorLineTest, PrintsOnePendingErrorOnce) {
@@ -203,6 +208,11 @@ struct BeadCase {
     const char* name;
     float orbitAngle, spinAngle;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const BeadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BeadTest : public FrameTest, public ::testing::WithParamInterface<BeadCase> {};
 

@@ -70,6 +70,11 @@ struct SizeCase {
     double aspect;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height;
+}
+
 class ReshapeTest : public ProgramWindowTest, public ::testing::WithParamInterface<SizeCase> {
   protected:
     void TearDown() override {

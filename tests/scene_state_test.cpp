@@ -101,6 +101,11 @@ struct KeyCase {
     float orbitSpeed; // expected afterwards; every other field keeps its value
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SpeedKeyTest : public ProgramWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SpeedKeyTest, ChangesOnlyTheTravelSpeed) {

@@ -38,7 +38,9 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
     // It animates at once: pictures taken apart differ.
     const Picture first = xclient::grab(window);
     sleepMs(300);
-    EXPECT_GT(differingPixels(first, xclient::grab(window)), 0) << "the scene does not move";
+    const Picture later = xclient::grab(window);
+    EXPECT_GT(differingPixels(first, later), 0)
+        << "the scene does not move: " << keep(first, "first") << ", " << keep(later, "later");
 
     EXPECT_EQ(quitWithEscape(), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "") << "frames reported OpenGL errors";
@@ -70,7 +72,9 @@ TEST_F(Acceptance, SpacePausesWithoutCpuAndResumes) {
 
     xclient::tapKey("space");
     sleepMs(300);
-    EXPECT_GT(differingPixels(paused, xclient::grab(window)), 0) << "space did not resume";
+    const Picture resumed = xclient::grab(window);
+    EXPECT_GT(differingPixels(paused, resumed), 0)
+        << "space did not resume: " << keep(resumed, "resumed");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 

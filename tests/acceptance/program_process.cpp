@@ -85,7 +85,8 @@ long statusKilobytes(const ProgramProcess& process, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(process.pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
     return -1;
 }
 
