@@ -2,9 +2,12 @@
 // and what the X server shows of its window.
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,23 +236,38 @@ TEST_F(Acceptance, SurvivesAStormOfInputAndResizes) {
     EXPECT_EQ(readFile(process.stderrPath), "");
 }
 
+// The program without sanitizers, whose memory is its own. glibc is told to keep its threshold
+// for mapping large blocks fixed: otherwise freeing one frame buffer raises the threshold, and
+// buffers of later sizes stay in the heap once freed, which reads as growth that is not there.
 class PlainProgram : public ProgramUnderTest {
   protected:
     void SetUp() override {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", 1);
         start({PLAIN_PROGRAM_PATH}, 20000);
+        unsetenv("GLIBC_TUNABLES");
     }
 };
 
+// Resident memory once the window is back at its own size and a frame has been drawn there:
+// the GL buffers follow the window's size only when the next frame is drawn, paused or not.
+long settledResidentKilobytes(const ProgramProcess& process, unsigned long window) {
+    xclient::resize(window, kWidth, kHeight);
+    xclient::tapKey("Up");
+    xclient::tapKey("Down");
+    sleepMs(300);
+    return residentKilobytes(process);
+}
+
 TEST_F(PlainProgram, ResidentMemoryDoesNotGrowUnderInput) {
-    // The first storm reaches every window size and code path; a second, different one must
-    // then find everything it needs already there.
+    // A first storm touches every code path and buffer size; a second, different one must then
+    // find everything it needs already there.
     inputStorm(window, 1, 3000);
-    sleepMs(300);
-    const long settled = residentKilobytes(process);
+    const long settled = settledResidentKilobytes(process, window);
     inputStorm(window, 2, 3000);
-    sleepMs(300);
-    const long after = residentKilobytes(process);
-    EXPECT_LE(after - settled, 1024)
+    const long after = settledResidentKilobytes(process, window);
+    std::cout << "resident memory after the first storm " << settled << " kB, after the second "
+              << after << " kB\n";
+    EXPECT_LE(after - settled, 512)
         << "resident memory went from " << settled << " kB to " << after << " kB";
     EXPECT_EQ(quitWithEscape(), 0);
 }
