@@ -228,14 +228,10 @@ TEST_P(BeadTest, BeadsSitWhereTheAnglesPutThem) {
     scene.panY = static_cast<float>(-2 - 8 * group.y);
     const View v = drawFrame();
 
+    // Where a nearer bead hides another's centre (a quarter round on, the beads line up along
+    // the line of sight), the expected colour is the nearer bead's.
     for (int k = 0; k < 3; ++k) {
         const Vec3 centre = transformPoint(beadFrame(c.orbitAngle, c.spinAngle, k), {0, 0, 0});
-        // The bead must be what the centre's line of sight meets first.
-        const Vec3 sight = transformPoint(v.modelView, centre);
-        const Vec3 eyeCentre =
-            transformPoint(v.modelView * beadFrame(c.orbitAngle, c.spinAngle, k), {0, 0, 0});
-        const Hit bead = sphereHit(sight, eyeCentre, kBeadRadius * v.zoom);
-        ASSERT_TRUE(bead.hit);
         EXPECT_TRUE(probeScene(std::string(c.name) + " bead " + std::to_string(k), v, centre,
                                c.orbitAngle));
     }
@@ -244,6 +240,7 @@ TEST_P(BeadTest, BeadsSitWhereTheAnglesPutThem) {
 INSTANTIATE_TEST_SUITE_P(Angles, BeadTest,
                          ::testing::Values(BeadCase{"InCubeZero", 0.0f, 30.0f},
                                            BeadCase{"QuarterRound", 90.0f, 30.0f},
+                                           BeadCase{"HalfRound", 180.0f, 150.0f},
                                            BeadCase{"LargeAndNegative", 3690.0f, -330.0f}),
                          [](const ::testing::TestParamInfo<BeadCase>& info) {
                              return std::string(info.param.name);

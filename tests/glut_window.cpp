@@ -26,11 +26,10 @@ void countingDisplay() {
     ++frameCount;
 }
 
+// The program's wiring, with frames counted on their way to onDisplay.
 void wireHandlers() {
     registerHandlers();
     glutDisplayFunc(countingDisplay);
-    if (scene.animating == 0)
-        glutIdleFunc(nullptr);
 }
 
 void leaveMainLoop(int) {
@@ -73,10 +72,6 @@ void ProgramWindowTest::settle() {
         quietPasses = frameCount == before ? quietPasses + 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-int ProgramWindowTest::framesDrawn() {
-    return frameCount;
 }
 
 int ProgramWindowTest::framesOnNextPasses() {
@@ -150,17 +145,12 @@ Rgb readFrontPixel(int x, int y) {
 }
 
 std::string saveFrontBuffer(const std::string& name) {
-    const int w = glutGet(GLUT_WINDOW_WIDTH);
-    const int h = glutGet(GLUT_WINDOW_HEIGHT);
-    const std::vector<unsigned char> pixels = readPresentedRegion(0, 0, w, h);
+    Picture picture;
+    picture.width = glutGet(GLUT_WINDOW_WIDTH);
+    picture.height = glutGet(GLUT_WINDOW_HEIGHT);
+    picture.rgb = readPresentedRegion(0, 0, picture.width, picture.height);
     std::string file;
     for (char c : name)
         file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + file + ".ppm";
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fprintf(out, "P6\n%d %d\n255\n", w, h);
-        std::fwrite(pixels.data(), 1, pixels.size(), out);
-        std::fclose(out);
-    }
-    return path;
+    return savePicture(picture, std::string(TEST_OUTPUT_DIR) + "/" + file + ".ppm");
 }

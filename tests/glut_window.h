@@ -11,7 +11,7 @@
 
 #include "tests/view_math.h"
 
-// Opens the window (again, after a test let glutMainLoop return and tear freeglut down).
+// Opens the program's window with its render state and handlers, once per process.
 void openProgramWindow();
 
 class ProgramWindowTest : public ::testing::Test {
@@ -22,8 +22,6 @@ class ProgramWindowTest : public ::testing::Test {
 
     // Passes of glutMainLoopEvent until nothing has been drawn for a while.
     static void settle();
-    // Frames drawn by onDisplay, counted through the display slot, since the window opened.
-    static int framesDrawn();
     // Frames that GLUT draws when the event loop is pumped now.
     static int framesOnNextPasses();
 
