@@ -83,6 +83,24 @@ void zoomMotion(benchmark::State& state) {
     scene = saved;
 }
 
+// Every other input handler once: speed keys, arrows, a press, a left-drag step, a release.
+void otherInputEvents(benchmark::State& state) {
+    const SceneState saved = scene;
+    const long before = allocationsSoFar();
+    for (auto _ : state) {
+        onKey('+', 0, 0);
+        onKey('-', 0, 0);
+        onKey(13, 0, 0);
+        onSpecialKey(GLUT_KEY_UP, 0, 0);
+        onSpecialKey(GLUT_KEY_DOWN, 0, 0);
+        onMouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
+        onMouseMotion(12, 9);
+        onMouseButton(GLUT_LEFT_BUTTON, GLUT_UP, 12, 9);
+    }
+    perIteration(state, before);
+    scene = saved;
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({450, 250})->Args({900, 500})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 }
@@ -91,6 +109,7 @@ BENCHMARK(programFrame)->Apply(sizes);
 BENCHMARK(referenceFrame)->Apply(sizes);
 BENCHMARK(emptyFrame)->Apply(sizes);
 BENCHMARK(zoomMotion)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kNanosecond);
+BENCHMARK(otherInputEvents)->Unit(benchmark::kNanosecond);
 
 // Keeps the medians to print the ratios once every benchmark has run.
 class RatioReporter : public benchmark::ConsoleReporter {
