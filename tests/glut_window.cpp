@@ -1,7 +1,6 @@
 #include "tests/glut_window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,8 +148,5 @@ std::string saveFrontBuffer(const std::string& name) {
     picture.width = glutGet(GLUT_WINDOW_WIDTH);
     picture.height = glutGet(GLUT_WINDOW_HEIGHT);
     picture.rgb = readPresentedRegion(0, 0, picture.width, picture.height);
-    std::string file;
-    for (char c : name)
-        file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return savePicture(picture, std::string(TEST_OUTPUT_DIR) + "/" + file + ".ppm");
+    return savePicture(picture, outputPath(name, "ppm"));
 }

@@ -7,6 +7,7 @@
 
 #include <GL/glx.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,14 @@ int differingPixels(const Picture& a, const Picture& b, int tolerance) {
         }
     }
     return count;
+}
+
+std::string outputPath(const std::string& stem, const std::string& extension) {
+    std::string file = stem;
+    for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return std::string(TEST_OUTPUT_DIR) + "/" + file + "." + extension;
 }
 
 std::string savePicture(const Picture& picture, const std::string& path) {

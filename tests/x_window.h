@@ -31,6 +31,9 @@ struct Picture {
 // Pixels where the two pictures differ by more than the tolerance in some channel (all of
 // them when the sizes differ).
 int differingPixels(const Picture& a, const Picture& b, int tolerance = 0);
+// Where a test keeps what it leaves behind (pictures, logs, reports): the build folder's test
+// output, with every character of the stem that is not a letter or digit turned into '_'.
+std::string outputPath(const std::string& stem, const std::string& extension);
 // Writes a binary PPM and returns its path.
 std::string savePicture(const Picture& picture, const std::string& path);
 

@@ -103,8 +103,8 @@ class Memcheck : public ProgramUnderTest {
     void SetUp() override {}
 
     std::vector<MemoryError> runUnderValgrind(const std::string& program) {
-        xmlPath = std::string(TEST_OUTPUT_DIR) + "/" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
+        xmlPath =
+            outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "xml");
         start({"/usr/bin/valgrind", "--tool=memcheck", "--leak-check=full",
                "--show-leak-kinds=definite", "--track-origins=yes",
                "--num-callers=" + std::to_string(kCallers), "--xml=yes", "--xml-file=" + xmlPath,

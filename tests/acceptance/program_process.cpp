@@ -1,4 +1,5 @@
 #include "tests/acceptance/program_process.h"
+#include "tests/x_window.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +16,8 @@ extern char** environ;
 
 ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName) {
     ProgramProcess process;
-    process.stdoutPath = std::string(TEST_OUTPUT_DIR) + "/" + logName + ".stdout";
-    process.stderrPath = std::string(TEST_OUTPUT_DIR) + "/" + logName + ".stderr";
+    process.stdoutPath = outputPath(logName, "stdout");
+    process.stderrPath = outputPath(logName, "stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, process.stdoutPath.c_str(),

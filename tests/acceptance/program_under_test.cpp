@@ -18,11 +18,7 @@ bool anyLit(const Picture& p) {
 
 std::string testName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return std::string(info->test_suite_name()) + "." + info->name();
 }
 
 } // namespace
@@ -87,6 +83,5 @@ int ProgramUnderTest::quitWithEscape() {
 }
 
 std::string ProgramUnderTest::keep(const Picture& picture, const std::string& what) {
-    return savePicture(picture,
-                       std::string(TEST_OUTPUT_DIR) + "/" + testName() + "_" + what + ".ppm");
+    return savePicture(picture, outputPath(testName() + "_" + what, "ppm"));
 }
