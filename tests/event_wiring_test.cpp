@@ -11,31 +11,30 @@
 #include "input/animation.h"
 #include "input/mouse.h"
 #include "render/render_state.h"
+#include "tests/cases.h"
 #include "tests/glut_window.h"
+#include "tests/own_display.h"
 #include "tests/x_window.h"
 
 namespace {
 
-using EventWiringTest = ProgramWindowTest;
+using cases::operator<<;
 
-const char kLatin1Title[] = "Programmation \xE9v\xE9nementielle avec GLUt";
+using EventWiringTest = ProgramWindowTest;
 
 TEST_F(EventWiringTest, WindowHasTheProgramsSizePlaceAndBuffers) {
     EXPECT_EQ(width(), 450);
     EXPECT_EQ(height(), 250);
     EXPECT_EQ(glutGet(GLUT_WINDOW_X), 50);
     EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 50);
-    EXPECT_EQ(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH, 18);
     EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
     EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
     EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);
 }
 
-TEST_F(EventWiringTest, WindowManagerReadsTheTitleAsLatin1) {
-    ASSERT_LT(runningGlutVersion(), 30800) << "this freeglut sets a UTF-8 title as well";
-    const WindowTitle title = readProgramTitle();
-    EXPECT_EQ(title.encoding, "STRING");
-    EXPECT_EQ(title.bytes, std::string(kLatin1Title));
+TEST_F(EventWiringTest, TitleIsWhatTheRunningFreeglutNeeds) {
+    EXPECT_TRUE(
+        titleAsFreeglutWritesIt(readProgramTitle(), runningGlutVersion(), windowManagerRunning()));
 }
 
 struct RedrawCase {
@@ -43,11 +42,6 @@ struct RedrawCase {
     std::function<void()> input;
     bool redraws;
 };
-
-// Names the case in test listings and failure messages.
-void PrintTo(const RedrawCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class RedisplayTest : public ProgramWindowTest, public ::testing::WithParamInterface<RedrawCase> {};
 
@@ -102,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  false},
                       RedrawCase{"Reshape", [] { onReshape(450, 250); }, false}),
-    [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
+    cases::Name());
 
 // Each runs GLUT's own loop in a child process, which reports how the angles moved.
 class IdleRegistrationTest : public ProgramWindowTest {

@@ -11,10 +11,13 @@
 #include "app/glut.h"
 #include "app/scene_state.h"
 #include "render/frame.h"
+#include "tests/cases.h"
 #include "tests/glut_window.h"
 #include "tests/view_math.h"
 
 namespace {
+
+using cases::operator<<;
 
 using Colour = std::array<double, 4>;
 const Colour kRingRed{1, 0, 0, 0.5};
@@ -136,11 +139,6 @@ struct ErrorCase {
     const char* line;
 };
 
-// Names the case in test listings and failure messages.
-void PrintTo(const ErrorCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class ErrorLineTest : public FrameTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ErrorLineTest, PrintsOnePendingErrorOnce) {
@@ -166,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { glMatrixMode(GL_PROJECTION), glPopMatrix(), glMatrixMode(GL_MODELVIEW); },
                   "Attention, erreur OpenGL 1284\n"},
         ErrorCase{"None", [] {}, ""}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    cases::Name());
 
 TEST_F(FrameTest, LeavesTheMatrixStackAsItFoundIt) {
     GLint depthBefore = 0, depthAfter = 0;
@@ -185,7 +183,15 @@ TEST_F(FrameTest, LeavesTheMatrixStackAsItFoundIt) {
 }
 
 TEST_F(FrameTest, InitialFrameShowsRingCubesAndEmptyMiddle) {
-    const View v = drawFrame();
+    drawFrame();
+    // The starting record: tilted by -50 degrees, at scale 1, not panned, no step taken.
+    const View v{programProjection(width(), height()),
+                 programCamera() * modelTransform(0, 0, -50, 1),
+                 1,
+                 0,
+                 0,
+                 width(),
+                 height()};
     int probes = 0;
     for (int k = 0; k < 10; ++k) {
         const double between = 18.0 + 36.0 * k;
@@ -208,11 +214,6 @@ struct BeadCase {
     const char* name;
     float orbitAngle, spinAngle;
 };
-
-// Names the case in test listings and failure messages.
-void PrintTo(const BeadCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class BeadTest : public FrameTest, public ::testing::WithParamInterface<BeadCase> {};
 
@@ -242,9 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, BeadTest,
                                            BeadCase{"QuarterRound", 90.0f, 30.0f},
                                            BeadCase{"HalfRound", 180.0f, 150.0f},
                                            BeadCase{"LargeAndNegative", 3690.0f, -330.0f}),
-                         [](const ::testing::TestParamInfo<BeadCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         cases::Name());
 
 TEST_F(FrameTest, DoublingTheZoomDoublesTheRingAboutItsCentre) {
     scene.tilt = 0;

@@ -1,11 +1,9 @@
 #include "tests/glut_window.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "app/event_wiring.h"
@@ -13,7 +11,10 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/wait.h"
 #include "tests/x_window.h"
+
+#include <GL/glx.h>
 
 namespace {
 
@@ -54,23 +55,28 @@ void ProgramWindowTest::SetUp() {
         openProgramWindow();
     wireHandlers();
     // The first frame shows that the window is mapped and reshaped.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (frameCount == 0 && std::chrono::steady_clock::now() < deadline) {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GT(frameCount, 0) << "the window was never drawn";
-    settle();
+    ASSERT_TRUE(waitUntil(
+        [] {
+            glutMainLoopEvent();
+            return frameCount > 0;
+        },
+        kProgramBound, std::chrono::milliseconds(5)))
+        << "the window was never drawn";
+    ASSERT_TRUE(settle()) << "the window went on being redrawn";
 }
 
-void ProgramWindowTest::settle() {
-    int quietPasses = 0;
-    while (quietPasses < 10) {
-        const int before = frameCount;
-        glutMainLoopEvent();
-        quietPasses = frameCount == before ? quietPasses + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+bool ProgramWindowTest::settle() {
+    // Settled when a pass draws nothing and, after a round trip to the server, no event of the
+    // window is left for GLUT to handle: every event the server made before it has arrived.
+    Display* display = glXGetCurrentDisplay();
+    return waitUntil(
+        [display] {
+            const int before = frameCount;
+            glutMainLoopEvent();
+            XSync(display, False);
+            return frameCount == before && XPending(display) == 0;
+        },
+        kProgramBound, std::chrono::milliseconds(0));
 }
 
 int ProgramWindowTest::framesOnNextPasses() {

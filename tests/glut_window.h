@@ -20,8 +20,8 @@ class ProgramWindowTest : public ::testing::Test {
     // drawn, and with no redisplay left pending.
     void SetUp() override;
 
-    // Passes of glutMainLoopEvent until nothing has been drawn for a while.
-    static void settle();
+    // Passes of glutMainLoopEvent until one draws nothing and no event is left to handle.
+    static bool settle();
     // Frames that GLUT draws when the event loop is pumped now.
     static int framesOnNextPasses();
 

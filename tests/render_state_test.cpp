@@ -7,10 +7,13 @@
 
 #include "app/glut.h"
 #include "render/render_state.h"
+#include "tests/cases.h"
 #include "tests/glut_window.h"
 #include "tests/view_math.h"
 
 namespace {
+
+using cases::operator<<;
 
 using RenderStateTest = ProgramWindowTest;
 
@@ -66,14 +69,10 @@ TEST_F(RenderStateTest, MaterialLightsAndTestsAreSetOnce) {
 }
 
 struct SizeCase {
+    const char* name;
     int width, height;
     double aspect;
 };
-
-// Names the case in test listings and failure messages.
-void PrintTo(const SizeCase& c, std::ostream* out) {
-    *out << c.width << "x" << c.height;
-}
 
 class ReshapeTest : public ProgramWindowTest, public ::testing::WithParamInterface<SizeCase> {
   protected:
@@ -102,13 +101,12 @@ TEST_P(ReshapeTest, FitsViewportProjectionAndCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReshapeTest,
-                         ::testing::Values(SizeCase{450, 250, 1.8}, SizeCase{300, 300, 1.0},
-                                           SizeCase{900, 500, 1.8}, SizeCase{1, 1, 1.0},
+                         ::testing::Values(SizeCase{"450x250", 450, 250, 1.8},
+                                           SizeCase{"300x300", 300, 300, 1.0},
+                                           SizeCase{"900x500", 900, 500, 1.8},
+                                           SizeCase{"1x1", 1, 1, 1.0},
                                            // no height: one pixel high for the aspect only
-                                           SizeCase{200, 0, 200.0}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                                           SizeCase{"200x0", 200, 0, 200.0}),
+                         cases::Name());
 
 } // namespace

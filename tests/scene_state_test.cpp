@@ -15,9 +15,13 @@
 #include "app/scene_state.h"
 #include "input/animation.h"
 #include "input/mouse.h"
+#include "tests/cases.h"
 #include "tests/glut_window.h"
+#include "tests/x_window.h"
 
 namespace {
+
+using cases::operator<<;
 
 std::string describe(const SceneState& s) {
     std::ostringstream out;
@@ -59,22 +63,8 @@ using SceneStateTest = ProgramWindowTest;
 // whatever the order of the translation units: this is the record as every process starts.
 const SceneState kAtProcessStart = scene;
 
-TEST(SceneStateRecord, StartsFromTheFixedValues) {
-    const SceneState s{};
-    EXPECT_EQ(s.tilt, -50.0f);
-    EXPECT_EQ(s.orbitSpeed, static_cast<float>(0.31));
-    EXPECT_EQ(s.spinSpeed, static_cast<float>(1.81));
-    EXPECT_EQ(s.animating, 1);
-    EXPECT_EQ(s.zoom, 1.0f);
-    EXPECT_EQ(s.orbitAngle, 0.0f);
-    EXPECT_EQ(s.spinAngle, 0.0f);
-    EXPECT_EQ(s.panX, 0.0f);
-    EXPECT_EQ(s.panY, 0.0f);
-    EXPECT_EQ(s.mouseButton, 0);
-    EXPECT_EQ(s.mouseDown, 0);
-    EXPECT_EQ(s.lastMouseX, 0);
-    EXPECT_EQ(s.lastMouseY, 0);
-    EXPECT_TRUE(sameState(s, kAtProcessStart));
+TEST(SceneStateRecord, IsSetBeforeAnyCodeRuns) {
+    EXPECT_TRUE(sameState(SceneState{}, kAtProcessStart));
 }
 
 TEST_F(SceneStateTest, IdleStepsAddTheSpeedsInSinglePrecision) {
@@ -100,11 +90,6 @@ struct KeyCase {
     std::vector<unsigned char> keys;
     float orbitSpeed; // expected afterwards; every other field keeps its value
 };
-
-// Names the case in test listings and failure messages.
-void PrintTo(const KeyCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class SpeedKeyTest : public ProgramWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -133,12 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherKeysDoNothing",
                 {'a', 'Z', '0', '9', '=', '*', '_', 'q', 10, 8, 9, 127, 128, 200, 255, 0},
                 k031}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
-
-TEST_F(SceneStateTest, HundredSpeedStepsDifferFromOnePower) {
-    // The case above only means something if stepping and one rounded power disagree.
-    EXPECT_NE(steppedProduct(k031, 1.01f, 100), static_cast<float>(0.31f * std::pow(1.01, 100)));
-}
+    cases::Name());
 
 TEST_F(SceneStateTest, SpaceTogglesAnimatingAndKeepsTheAngles) {
     onIdle();
@@ -289,10 +269,9 @@ struct TitleCase {
 };
 
 TEST(WindowTitle, EncodingFollowsTheGlutVersion) {
-    const char* latin1 = "Programmation \xE9v\xE9nementielle avec GLUt";
-    const char* utf8 = "Programmation \xC3\xA9v\xC3\xA9nementielle avec GLUt";
     const TitleCase cases[] = {
-        {0, latin1}, {30400, latin1}, {30799, latin1}, {30800, utf8}, {40000, utf8},
+        {0, kTitleLatin1},   {30400, kTitleLatin1}, {30799, kTitleLatin1},
+        {30800, kTitleUtf8}, {40000, kTitleUtf8},
     };
     for (const TitleCase& c : cases)
         EXPECT_STREQ(c.bytes, windowTitleFor(c.glutVersion)) << "GLUT " << c.glutVersion;

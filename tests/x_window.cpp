@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/wait.h"
+
 namespace {
 
 Display* own = nullptr;
@@ -46,30 +48,49 @@ Picture readImage(Display* display, Drawable drawable, int x, int y, int width, 
     return picture;
 }
 
-// The name of a top-level window as its WM_NAME property has it, with the property's type.
-WindowTitle titleOf(Display* display, Window window) {
-    WindowTitle title;
-    XTextProperty name;
-    if (XGetWMName(display, window, &name) == 0)
-        return title;
-    title.bytes.assign(reinterpret_cast<char*>(name.value), name.nitems);
-    char* type = XGetAtomName(display, name.encoding);
-    title.encoding = type;
-    XFree(type);
-    XFree(name.value);
-    return title;
+TextProperty textProperty(Display* display, Window window, const char* name) {
+    TextProperty property;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &value) == Success &&
+        type != None) {
+        property.present = true;
+        property.bytes.assign(reinterpret_cast<char*>(value), count * (format / 8));
+        char* typeName = XGetAtomName(display, type);
+        property.type = typeName;
+        XFree(typeName);
+    }
+    if (value != nullptr)
+        XFree(value);
+    return property;
 }
 
-Window findNamed(Display* display) {
+// Depth first from the root: without a window manager the program's window is a child of the
+// root, with one it sits inside the manager's frame.
+Window findNamedBelow(Display* display, Window parentWindow, int depth, Window* topLevel) {
     Window root = 0, parent = 0, *children = nullptr, found = 0;
     unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && found == 0; ++i)
-        if (titleOf(display, children[i]).bytes.rfind("Programmation", 0) == 0)
+    if (XQueryTree(display, parentWindow, &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        if (textProperty(display, children[i], "WM_NAME").bytes.rfind("Programmation", 0) == 0)
             found = children[i];
+        else if (depth > 0)
+            found = findNamedBelow(display, children[i], depth - 1, nullptr);
+        if (found != 0 && topLevel != nullptr)
+            *topLevel = children[i];
+    }
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+Window findNamed(Display* display, Window* topLevel = nullptr) {
+    return findNamedBelow(display, DefaultRootWindow(display), 3, topLevel);
 }
 
 void keyEvent(const std::string& keysym, bool down) {
@@ -84,15 +105,62 @@ void keyEvent(const std::string& keysym, bool down) {
 
 } // namespace
 
+const char kTitleUtf8[] = "Programmation \xC3\xA9v\xC3\xA9nementielle avec GLUt";
+const char kTitleLatin1[] = "Programmation \xE9v\xE9nementielle avec GLUt";
+
 WindowTitle readProgramTitle() {
     WindowTitle found;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return found;
-    if (const Window window = findNamed(display))
-        found = titleOf(display, window);
+    if (const Window window = findNamed(display)) {
+        found.wmName = textProperty(display, window, "WM_NAME");
+        found.netWmName = textProperty(display, window, "_NET_WM_NAME");
+    }
     XCloseDisplay(display);
     return found;
+}
+
+std::string titleAsShown(const WindowTitle& title) {
+    if (title.netWmName.present)
+        return title.netWmName.bytes;
+    if (title.wmName.type != "STRING")
+        return title.wmName.bytes;
+    std::string utf8;
+    for (const char c : title.wmName.bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+::testing::AssertionResult titleAsFreeglutWritesIt(const WindowTitle& title, int glutVersion,
+                                                   bool managedAtStart) {
+    const bool utf8Glut = glutVersion >= 30800;
+    const std::string bytes = utf8Glut ? kTitleUtf8 : kTitleLatin1;
+    auto failure = [&] {
+        return ::testing::AssertionFailure()
+               << "freeglut " << glutVersion << (managedAtStart ? " with" : " without")
+               << " a window manager: WM_NAME " << (title.wmName.present ? "" : "absent ")
+               << title.wmName.type << " \"" << title.wmName.bytes << "\", _NET_WM_NAME "
+               << (title.netWmName.present ? "" : "absent ") << title.netWmName.type << " \""
+               << title.netWmName.bytes << "\": ";
+    };
+    if (!title.wmName.present || title.wmName.type != "STRING" || title.wmName.bytes != bytes)
+        return failure() << "WM_NAME should be STRING \"" << bytes << "\"";
+    const bool netWmName = utf8Glut && managedAtStart;
+    if (title.netWmName.present != netWmName)
+        return failure() << "_NET_WM_NAME should be " << (netWmName ? "set" : "absent");
+    if (netWmName && (title.netWmName.type != "UTF8_STRING" || title.netWmName.bytes != kTitleUtf8))
+        return failure() << "_NET_WM_NAME should be UTF8_STRING \"" << kTitleUtf8 << "\"";
+    if (!(utf8Glut && !managedAtStart) && titleAsShown(title) != kTitleUtf8)
+        return failure() << "a window manager would show \"" << titleAsShown(title) << "\"";
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<unsigned char> readPresentedRegion(int x, int yFromTop, int width, int height) {
@@ -156,25 +224,31 @@ unsigned long findProgramWindow() {
     return findNamed(own);
 }
 
-unsigned long waitForProgramWindow(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const Window window = findNamed(own);
-        if (window != 0 && geometry(window).viewable)
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
+unsigned long waitForProgramWindow(std::chrono::milliseconds bound) {
+    Window window = 0;
+    waitUntil(
+        [&] {
+            window = findNamed(own);
+            return window != 0 && geometry(window).viewable;
+        },
+        bound);
+    return window != 0 && geometry(window).viewable ? window : 0;
 }
 
 WindowGeometry geometry(unsigned long window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(own, window, &attributes) == 0)
-        return {0, 0, 0, 0, false};
+        return {0, 0, 0, 0, false, 0, 0};
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(own, window, DefaultRootWindow(own), 0, 0, &x, &y, &child);
-    return {x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
+    Window topLevel = window;
+    findNamed(own, &topLevel);
+    XWindowAttributes frame = attributes;
+    XGetWindowAttributes(own, topLevel, &frame);
+    return {
+        x,       y,      attributes.width, attributes.height, attributes.map_state == IsViewable,
+        frame.x, frame.y};
 }
 
 Picture grab(unsigned long window) {

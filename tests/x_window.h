@@ -4,16 +4,39 @@
 // extension, as a window manager, a screenshot tool or a user would see and act, apart from
 // OpenGL and GLUT.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-// The name property of the top-level window whose name starts with "Programmation"; empty when
-// there is no such window.
-struct WindowTitle {
+#include <gtest/gtest.h>
+
+// The program's title as a user must read it, in UTF-8, and the same text in Latin-1.
+extern const char kTitleUtf8[];
+extern const char kTitleLatin1[];
+
+// One text property of a window: its bytes and its type (STRING, UTF8_STRING, ...).
+struct TextProperty {
+    bool present = false;
     std::string bytes;
-    std::string encoding; // the property's type, such as STRING or UTF8_STRING
+    std::string type;
+};
+// The name properties of the window whose WM_NAME starts with "Programmation", searched from
+// the root through any window manager's frames; nothing present when there is no such window.
+struct WindowTitle {
+    TextProperty wmName;    // ICCCM WM_NAME
+    TextProperty netWmName; // EWMH _NET_WM_NAME, which window managers prefer when it is set
 };
 WindowTitle readProgramTitle();
+// The name a window manager shows, in UTF-8: _NET_WM_NAME when set, else WM_NAME decoded as its
+// type says (STRING is Latin-1).
+std::string titleAsShown(const WindowTitle& title);
+// Whether the title is what the program, on the freeglut of the given version, leaves there:
+// WM_NAME typed STRING with the bytes chosen for that freeglut, and _NET_WM_NAME in UTF-8 where
+// that freeglut sets it (3.8 and later, when a window manager was running at glutInit). What a
+// window manager then shows must be the title, except where only freeglut 3.8's mislabelled
+// WM_NAME is there to read.
+::testing::AssertionResult titleAsFreeglutWritesIt(const WindowTitle& title, int glutVersion,
+                                                   bool managedAtStart);
 
 // The pixels of the current GLX drawable (the window GLUT made current) as the X server shows
 // them, after every request made so far on GLUT's connection: rows from top to bottom, three
@@ -40,6 +63,7 @@ std::string savePicture(const Picture& picture, const std::string& path);
 struct WindowGeometry {
     int x, y, width, height; // client area, in root coordinates
     bool viewable;
+    int frameX, frameY; // the top-level window around it (a window manager's frame, if any)
 };
 
 // A connection of the test's own to the X server of DISPLAY, for a program in another process.
@@ -48,7 +72,8 @@ bool connect();
 void disconnect();
 // The program's top-level window (the one named "Programmation..."), 0 while there is none.
 unsigned long findProgramWindow();
-unsigned long waitForProgramWindow(int timeoutMs);
+// Waits, within the bound, for the program's window to be viewable; 0 if it never was.
+unsigned long waitForProgramWindow(std::chrono::milliseconds bound);
 WindowGeometry geometry(unsigned long window);
 Picture grab(unsigned long window);
 void focus(unsigned long window);

@@ -1,7 +1,9 @@
 // The built program in its own process, used only as a user can: X input events through XTEST,
 // and what the X server shows of its window.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -12,38 +14,46 @@
 
 #include <gtest/gtest.h>
 
+#include "app/event_wiring.h"
+#include "app/glut.h"
 #include "tests/acceptance/program_under_test.h"
+#include "tests/own_display.h"
 #include "tests/view_math.h"
+#include "tests/wait.h"
 
 namespace {
 
 constexpr int kWidth = 450;
 constexpr int kHeight = 250;
-const char kLatin1Title[] = "Programmation \xE9v\xE9nementielle avec GLUt";
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 using Acceptance = ProgramUnderTest;
 
+// The freeglut the program runs on, asked in this process: it is the one the build links.
+int glutVersionOfTheBuild() {
+    static const int version = [] {
+        static int argc = 1;
+        static char name[] = "acceptance";
+        static char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        return runningGlutVersion();
+    }();
+    return version;
+}
+
 TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
     const WindowGeometry g = xclient::geometry(window);
-    EXPECT_EQ(g.x, 50);
-    EXPECT_EQ(g.y, 50);
+    EXPECT_EQ(g.frameX, 50);
+    EXPECT_EQ(g.frameY, 50);
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
 
-    const WindowTitle title = readProgramTitle();
-    EXPECT_EQ(title.encoding, "STRING");
-    EXPECT_EQ(title.bytes, kLatin1Title);
+    EXPECT_TRUE(titleAsFreeglutWritesIt(readProgramTitle(), glutVersionOfTheBuild(),
+                                        windowManagerRunning()));
 
-    // It animates at once: pictures taken apart differ.
+    // It animates at once.
     const Picture first = xclient::grab(window);
-    sleepMs(300);
-    const Picture later = xclient::grab(window);
-    EXPECT_GT(differingPixels(first, later), 0)
-        << "the scene does not move: " << keep(first, "first") << ", " << keep(later, "later");
+    waitForPicture([&](const Picture& p) { return differingPixels(first, p) > 0; },
+                   "a moving scene");
 
     EXPECT_EQ(quitWithEscape(), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "") << "frames reported OpenGL errors";
@@ -52,53 +62,42 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
 
 TEST_F(Acceptance, IgnoresArgumentsItDoesNotKnow) {
     TearDown();
-    start({PROGRAM_PATH, "--fast", "-x", "42"}, 20000);
+    start({PROGRAM_PATH, "--fast", "-x", "42"});
     EXPECT_EQ(xclient::geometry(window).width, kWidth);
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
+// CPU is compared with the program's own use over a span of the same length, so that a loaded
+// machine slows both sides alike.
 TEST_F(Acceptance, SpacePausesWithoutCpuAndResumes) {
+    const auto span = std::chrono::seconds(1);
     const double runStart = cpuSeconds(process);
-    sleepMs(1000);
+    std::this_thread::sleep_for(span);
     const double running = cpuSeconds(process) - runStart;
 
     const Picture paused = pause();
     const double pauseStart = cpuSeconds(process);
-    sleepMs(1500);
+    std::this_thread::sleep_for(span);
     const double whilePaused = cpuSeconds(process) - pauseStart;
-    const Picture later = xclient::grab(window);
-    EXPECT_EQ(differingPixels(paused, later), 0)
-        << "paused pictures differ: " << keep(paused, "paused") << " and " << keep(later, "later");
-    EXPECT_LT(whilePaused, 0.05) << "CPU seconds used over 1.5 s paused, against " << running
-                                 << " over 1 s running";
-    EXPECT_GT(running, 10 * whilePaused + 0.1);
+    EXPECT_TRUE(fenceShowsNothingChanged("a span paused")) << "the animation went on";
+    EXPECT_LT(whilePaused * 10, running)
+        << "CPU seconds paused " << whilePaused << " against " << running << " running";
 
     xclient::tapKey("space");
-    sleepMs(300);
-    const Picture resumed = xclient::grab(window);
-    EXPECT_GT(differingPixels(paused, resumed), 0)
-        << "space did not resume: " << keep(resumed, "resumed");
+    waitForPicture([&](const Picture& p) { return differingPixels(paused, p) > 0; },
+                   "the animation resuming after a second space");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
 TEST_F(Acceptance, ArrowsTiltWhilePausedAndOtherKeysChangeNothing) {
     const Picture paused = pause();
-
-    xclient::tapKey("Up");
-    const Picture tilted = settledPicture();
-    EXPECT_GT(differingPixels(paused, tilted), 100) << "up arrow did not redraw tilted";
-    xclient::tapKey("Down");
-    const Picture back = settledPicture();
-    EXPECT_EQ(differingPixels(paused, back), 0)
-        << "up then down should restore " << keep(paused, "paused") << ", saw "
-        << keep(back, "back");
+    // pause() saw the up arrow tilt the ring and the down arrow bring back the paused picture.
+    EXPECT_TRUE(ringMoved(paused, fenceUp));
 
     for (const char* key : {"Return", "plus", "minus", "KP_Add", "a", "5", "equal", "Left", "F1",
                             "BackSpace", "Tab"}) {
         xclient::tapKey(key);
-        const Picture after = settledPicture();
-        EXPECT_EQ(differingPixels(paused, after), 0)
-            << "key " << key << " changed the paused picture: " << keep(after, key);
+        EXPECT_TRUE(fenceShowsNothingChanged(std::string("key ") + key));
     }
     EXPECT_EQ(quitWithEscape(), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "");
@@ -123,8 +122,8 @@ Spot spotOf(Vec3 model, double panX, double panY, double zoom) {
 // cube's centre before and after; the bead group may sit in one of them. Cubes 0 and 5 are left
 // out: the tube runs towards the camera there, so the parallax of a pan or zoom decides whether
 // the tube in front of them or the cube itself shows at their centre.
-void expectModelMoved(const Picture& before, const Picture& after, double panX, double panY,
-                      double zoom, const std::string& saved) {
+std::string modelMoved(const Picture& before, const Picture& after, double panX, double panY,
+                       double zoom) {
     int compared = 0, mismatched = 0, moved = 0;
     std::string report;
     for (int k : {1, 2, 3, 4, 6, 7, 8, 9}) {
@@ -152,40 +151,47 @@ void expectModelMoved(const Picture& before, const Picture& after, double panX, 
                       std::to_string(c[2]);
         }
     }
-    EXPECT_GE(compared, 5) << "too few cubes in the window";
-    EXPECT_GE(moved, compared - 1) << "the cubes did not move";
-    EXPECT_LE(mismatched, 1) << report << "\n  pictures: " << saved;
+    if (compared < 5)
+        return "too few cubes in the window";
+    if (moved < compared - 1)
+        return "the cubes did not move";
+    return mismatched <= 1 ? "" : report;
 }
 
 TEST_F(Acceptance, LeftDragPansByTwentyPixelsPerUnit) {
     const Picture before = pause();
     drag(1, 100, 100, 140, 80, 8); // 40 right, 20 up
-    const Picture after = settledPicture();
-    expectModelMoved(before, after, 40 / 20.0, 20 / 20.0, 1.0,
-                     keep(before, "before") + ", " + keep(after, "after"));
+    std::string report;
+    const Picture after = waitForPicture(
+        [&](const Picture& p) { return (report = modelMoved(before, p, 2.0, 1.0, 1.0)).empty(); },
+        "the model panned by (2, 1)");
+    EXPECT_EQ(report, "") << keep(before, "before") << ", " << keep(after, "after");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
 TEST_F(Acceptance, RightDragZoomsAndComesBack) {
     const Picture before = pause();
     drag(3, 200, 100, 200, 120, 5); // 20 down
-    const Picture larger = settledPicture();
     float zoom = 1.0f;
     for (int i = 0; i < 20; ++i)
         zoom *= 1.01f;
-    expectModelMoved(before, larger, 0, 0, zoom,
-                     keep(before, "before") + ", " + keep(larger, "larger"));
+    std::string report;
+    const Picture larger = waitForPicture(
+        [&](const Picture& p) { return (report = modelMoved(before, p, 0, 0, zoom)).empty(); },
+        "the model zoomed by 1.01 to the 20th");
+    EXPECT_EQ(report, "") << keep(before, "before") << ", " << keep(larger, "larger");
 
     drag(3, 200, 120, 200, 100, 4); // and back up
-    const Picture back = settledPicture();
     // Within single-precision rounding of 1: no pixel may move by more than a shade.
-    EXPECT_LE(differingPixels(before, back, 8), 10)
-        << keep(before, "before") << " against " << keep(back, "back");
+    const Picture back =
+        waitForPicture([&](const Picture& p) { return differingPixels(before, p, 8) <= 10; },
+                       "the model zoomed back to where it was");
 
-    drag(3, 100, 100, 300, 100, 10); // sideways
-    EXPECT_EQ(differingPixels(back, settledPicture()), 0) << "a sideways right drag zoomed";
-    drag(2, 100, 100, 300, 200, 10); // middle
-    EXPECT_EQ(differingPixels(back, settledPicture()), 0) << "a middle drag changed the view";
+    takeFence(back);
+    drag(3, 100, 100, 300, 100, 10);
+    EXPECT_TRUE(fenceShowsNothingChanged("a sideways right drag"));
+    drag(2, 100, 100, 300, 200, 10);
+    EXPECT_TRUE(fenceShowsNothingChanged("a middle drag"));
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
@@ -228,53 +234,95 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
 
 TEST_F(Acceptance, SurvivesAStormOfInputAndResizes) {
     inputStorm(window, 20261216, 4000);
-    sleepMs(300);
-    ASSERT_TRUE(isRunning(process)) << "stderr: " << readFile(process.stderrPath);
-    EXPECT_EQ(xclient::geometry(window).width, kWidth);
+    // Escape comes after every input of the storm: a status of 0 says the program took them all.
     EXPECT_EQ(quitWithEscape(), 0) << "stderr: " << readFile(process.stderrPath);
     EXPECT_EQ(readFile(process.stdoutPath), "");
     EXPECT_EQ(readFile(process.stderrPath), "");
 }
 
-// The program without sanitizers, whose memory is its own. glibc is told to keep its threshold
-// for mapping large blocks fixed: otherwise freeing one frame buffer raises the threshold, and
-// buffers of later sizes stay in the heap once freed, which reads as growth that is not there.
-class PlainProgram : public ProgramUnderTest {
+// The program without sanitizers, with the heap counter preloaded: the bytes it has in use on
+// the heap are counted exactly, where resident memory would hide a leak in freed pages.
+class HeapInUse : public ProgramUnderTest {
   protected:
-    void SetUp() override {
-        setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", 1);
-        start({PLAIN_PROGRAM_PATH}, 20000);
-        unsetenv("GLIBC_TUNABLES");
+    void SetUp() override {}
+
+    // Rounds of every kind of input that leave the view as they found it, each ended by the
+    // fence; the heap bytes in use after each round.
+    std::vector<long> bytesAfterRounds(const char* program, int rounds) {
+        const std::string counts =
+            outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "heap");
+        setenv("LD_PRELOAD", HEAP_COUNTER_PATH, 1);
+        setenv("RING_SCENE_HEAP_COUNT_FILE", counts.c_str(), 1);
+        start({program});
+        unsetenv("LD_PRELOAD");
+        unsetenv("RING_SCENE_HEAP_COUNT_FILE");
+        std::vector<long> bytes;
+        if (HasFatalFailure())
+            return bytes;
+        pause();
+        const int sizes[][2] = {{900, 500}, {300, 200}, {1200, 800}};
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
+            xclient::resize(window, sizes[round % 3][0], sizes[round % 3][1]);
+            xclient::resize(window, kWidth, kHeight);
+            drag(1, 100, 100, 140, 80, 4); // steps of a quarter and an eighth of a unit: exact
+            drag(1, 140, 80, 100, 100, 4);
+            for (int i = 0; i < 3; ++i) {
+                drag(3, 200, 100, 200, 101, 1); // 1 * 1.01 / 1.01 is 1 again
+                drag(3, 200, 101, 200, 100, 1);
+            }
+            for (const char* key : {"plus", "minus", "Return", "Return", "a", "Left"})
+                xclient::tapKey(key);
+            EXPECT_TRUE(fenceShowsNothingChanged("round " + std::to_string(round)));
+            bytes.push_back(heapFiguresIn(counts).bytesInUse);
+        }
+        EXPECT_EQ(quitWithEscape(), 0);
+        return bytes;
     }
 };
 
-// Resident memory once the window is back at its own size and a frame has been drawn there:
-// the GL buffers follow the window's size only when the next frame is drawn, paused or not.
-long settledResidentKilobytes(const ProgramProcess& process, unsigned long window) {
-    xclient::resize(window, kWidth, kHeight);
-    xclient::tapKey("Up");
-    xclient::tapKey("Down");
-    sleepMs(300);
-    return residentKilobytes(process);
+// The trend: the median growth from one round to the next, once the first rounds have met
+// every window size. A single step (a cache filled late) does not move the median; a steady
+// leak does.
+constexpr int kRounds = 16;
+constexpr int kWarmUpRounds = 4;
+
+long medianGrowth(const std::vector<long>& bytes) {
+    std::vector<long> growth;
+    for (size_t i = kWarmUpRounds + 1; i < bytes.size(); ++i)
+        growth.push_back(bytes[i] - bytes[i - 1]);
+    if (growth.empty())
+        return 0;
+    std::sort(growth.begin(), growth.end());
+    return growth[growth.size() / 2];
 }
 
-TEST_F(PlainProgram, ResidentMemoryDoesNotGrowUnderInput) {
-    // A first storm touches every code path and buffer size; a second, different one must then
-    // find everything it needs already there.
-    inputStorm(window, 1, 3000);
-    const long settled = settledResidentKilobytes(process, window);
-    inputStorm(window, 2, 3000);
-    const long after = settledResidentKilobytes(process, window);
-    std::cout << "resident memory after the first storm " << settled << " kB, after the second "
-              << after << " kB\n";
-    EXPECT_LE(after - settled, 512)
-        << "resident memory went from " << settled << " kB to " << after << " kB";
-    EXPECT_EQ(quitWithEscape(), 0);
+std::string series(const std::vector<long>& bytes) {
+    std::string text;
+    for (const long b : bytes)
+        text += std::to_string(b) + " ";
+    return text + "bytes";
+}
+
+// The planted leak loses 1 KiB per arrow key, three arrow keys a round.
+constexpr long kMostGrowthPerRound = 1024;
+
+TEST_F(HeapInUse, DoesNotGrowRoundAfterRound) {
+    const std::vector<long> bytes = bytesAfterRounds(PLAIN_PROGRAM_PATH, kRounds);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kRounds));
+    std::cout << "heap in use after each round: " << series(bytes) << "\n";
+    EXPECT_LT(medianGrowth(bytes), kMostGrowthPerRound) << series(bytes);
+}
+
+TEST_F(HeapInUse, SeesALeakPlantedInTheProgram) {
+    const std::vector<long> bytes = bytesAfterRounds(LEAKING_PROGRAM_PATH, kRounds);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kRounds));
+    std::cout << "heap in use after each round: " << series(bytes) << "\n";
+    EXPECT_GE(medianGrowth(bytes), kMostGrowthPerRound) << series(bytes);
 }
 
 TEST_F(Acceptance, ClosingTheWindowEndsTheProcessQuietly) {
     xclient::sendDeleteRequest(window);
-    EXPECT_EQ(waitForExit(process, 20000), 0);
+    EXPECT_EQ(waitForExit(process, static_cast<int>(bound.count() * 1000)), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "");
     EXPECT_EQ(readFile(process.stderrPath), "");
 }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,11 +104,10 @@ class Memcheck : public ProgramUnderTest {
     std::vector<MemoryError> runUnderValgrind(const std::string& program) {
         xmlPath =
             outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "xml");
-        start({"/usr/bin/valgrind", "--tool=memcheck", "--leak-check=full",
-               "--show-leak-kinds=definite", "--track-origins=yes",
-               "--num-callers=" + std::to_string(kCallers), "--xml=yes", "--xml-file=" + xmlPath,
-               program},
-              180000);
+        bound = std::chrono::seconds(300); // valgrind runs the program tens of times slower
+        start({VALGRIND_PATH, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+               "--track-origins=yes", "--num-callers=" + std::to_string(kCallers), "--xml=yes",
+               "--xml-file=" + xmlPath, program});
         if (HasFatalFailure())
             return {};
         useTheProgram();
@@ -124,10 +122,13 @@ class Memcheck : public ProgramUnderTest {
         drag(3, 200, 100, 200, 130, 10);
         drag(3, 200, 130, 200, 100, 10);
         xclient::resize(window, 600, 300);
+        pause();
         xclient::tapKey("space");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        xclient::tapKey("space");
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        for (int frame = 0; frame < 5; ++frame) { // a few frames of animation after the pause
+            const Picture now = xclient::grab(window);
+            waitForPicture([&](const Picture& p) { return differingPixels(now, p) > 0; },
+                           "the animation resuming");
+        }
     }
 
     std::string xmlPath;

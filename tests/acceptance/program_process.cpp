@@ -1,9 +1,10 @@
 #include "tests/acceptance/program_process.h"
+#include "tests/own_display.h"
 #include "tests/x_window.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,26 +13,11 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName) {
     ProgramProcess process;
     process.stdoutPath = outputPath(logName, "stdout");
     process.stderrPath = outputPath(logName, "stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, process.stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, process.stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        process.pid = pid;
-    posix_spawn_file_actions_destroy(&actions);
+    process.pid = spawnTied(command, process.stdoutPath, process.stderrPath);
     return process;
 }
 
@@ -99,6 +85,22 @@ long residentKilobytes(const ProgramProcess& process) {
 
 long peakResidentKilobytes(const ProgramProcess& process) {
     return statusKilobytes(process, "VmHWM:");
+}
+
+HeapFigures heapFiguresIn(const std::string& path) {
+    HeapFigures figures{-1, -1};
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return figures;
+    void* shared = mmap(nullptr, 2 * sizeof(long), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (shared == MAP_FAILED)
+        return figures;
+    const long* counts = static_cast<const long*>(shared);
+    figures = {__atomic_load_n(&counts[0], __ATOMIC_SEQ_CST),
+               __atomic_load_n(&counts[1], __ATOMIC_SEQ_CST)};
+    munmap(shared, 2 * sizeof(long));
+    return figures;
 }
 
 std::string readFile(const std::string& path) {

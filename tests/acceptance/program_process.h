@@ -12,7 +12,8 @@ struct ProgramProcess {
     std::string stderrPath;
 };
 
-// Starts the command (the program, or a tool such as valgrind with the program after it).
+// Starts the command (the program, or a tool such as valgrind with the program after it), tied
+// to the test process so that it cannot outlive it.
 ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName);
 
 // Waits for the process to end; returns its exit status, 128 + the signal's number when a
@@ -26,5 +27,12 @@ void killProgram(ProgramProcess& process);
 double cpuSeconds(const ProgramProcess& process);
 long residentKilobytes(const ProgramProcess& process);
 long peakResidentKilobytes(const ProgramProcess& process);
+
+// The heap figures of a program started with the heap counter preloaded, from the file it keeps
+// them in: allocations so far and bytes in use. Both -1 while there is no such file.
+struct HeapFigures {
+    long allocations, bytesInUse;
+};
+HeapFigures heapFiguresIn(const std::string& path);
 
 std::string readFile(const std::string& path);

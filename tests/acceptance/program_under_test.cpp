@@ -1,71 +1,112 @@
 #include "tests/acceptance/program_under_test.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 namespace {
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool anyLit(const Picture& p) {
-    for (unsigned char c : p.rgb)
-        if (c != 0)
-            return true;
-    return false;
-}
 
 std::string testName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
 }
 
+// The beads cover a few dozen pixels at the starting zoom; a degree of tilt moves thousands.
+constexpr int kMostPixelsTheBeadsChange = 400;
+
 } // namespace
 
-void ProgramUnderTest::SetUp() {
-    start({PROGRAM_PATH}, 20000);
+bool anyLit(const Picture& picture) {
+    return std::any_of(picture.rgb.begin(), picture.rgb.end(),
+                       [](unsigned char c) { return c != 0; });
 }
 
-void ProgramUnderTest::start(const std::vector<std::string>& command, int timeoutMs) {
+bool ringMoved(const Picture& a, const Picture& b) {
+    return differingPixels(a, b) > kMostPixelsTheBeadsChange;
+}
+
+void ProgramUnderTest::SetUp() {
+    start({PROGRAM_PATH});
+}
+
+void ProgramUnderTest::start(const std::vector<std::string>& command) {
     ASSERT_TRUE(xclient::connect()) << "no X server with XTEST at DISPLAY";
     ASSERT_EQ(xclient::findProgramWindow(), 0UL) << "a program window is already open";
     process = startProgram(command, testName());
     ASSERT_GT(process.pid, 0) << "could not start " << command[0];
-    window = xclient::waitForProgramWindow(timeoutMs);
+    window = xclient::waitForProgramWindow(bound);
     ASSERT_NE(window, 0UL) << "no window appeared; stderr: " << readFile(process.stderrPath);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!anyLit(xclient::grab(window)) && std::chrono::steady_clock::now() < deadline)
-        sleepMs(20);
-    ASSERT_TRUE(anyLit(xclient::grab(window))) << "the window stayed black";
+    ASSERT_TRUE(waitUntil([&] { return anyLit(xclient::grab(window)); }, bound))
+        << "the window stayed black";
     xclient::focus(window);
 }
 
 void ProgramUnderTest::TearDown() {
     if (isRunning(process))
         killProgram(process);
-    // The next test must not find this program's window.
-    for (int i = 0; i < 100 && xclient::findProgramWindow() != 0; ++i)
-        sleepMs(20);
+    xclient::disconnect();
 }
 
-Picture ProgramUnderTest::settledPicture() {
-    Picture last = xclient::grab(window);
-    for (int i = 0; i < 40; ++i) {
-        sleepMs(100);
-        Picture now = xclient::grab(window);
-        if (differingPixels(last, now) == 0)
-            return now;
-        last = std::move(now);
-    }
-    ADD_FAILURE() << "the picture never stopped changing; last one saved as "
-                  << keep(last, "unsettled");
+Picture ProgramUnderTest::waitForPicture(const std::function<bool(const Picture&)>& condition,
+                                         const std::string& what) {
+    Picture last;
+    if (!waitUntil(
+            [&] {
+                last = xclient::grab(window);
+                return condition(last);
+            },
+            bound))
+        ADD_FAILURE() << what << " did not show within " << bound.count() << " s; last picture "
+                      << keep(last, "last");
     return last;
 }
 
 Picture ProgramUnderTest::pause() {
+    const Picture running = xclient::grab(window);
     xclient::tapKey("space");
-    return settledPicture();
+    xclient::tapKey("Up");
+    // Handled after the space: once it shows, the animation has stopped and no frame follows.
+    const Picture up = waitForPicture([&](const Picture& p) { return ringMoved(running, p); },
+                                      "the Up arrow after the space");
+    xclient::tapKey("Down");
+    const Picture still = waitForPicture([&](const Picture& p) { return ringMoved(up, p); },
+                                         "the Down arrow after the space");
+    fenceStill = still;
+    fenceUp = up;
+    return still;
+}
+
+void ProgramUnderTest::takeFence(const Picture& still) {
+    xclient::tapKey("Up");
+    fenceUp = waitForPicture([&](const Picture& p) { return ringMoved(still, p); },
+                             "the Up arrow of a new fence");
+    xclient::tapKey("Down");
+    fenceStill = waitForPicture([&](const Picture& p) { return differingPixels(still, p) == 0; },
+                                "the still picture after the new fence");
+}
+
+::testing::AssertionResult ProgramUnderTest::fenceShowsNothingChanged(const std::string& input) {
+    const auto same = [](const Picture& a, const Picture& b) { return differingPixels(a, b) == 0; };
+    xclient::tapKey("Up");
+    Picture seen;
+    if (!waitUntil(
+            [&] {
+                seen = xclient::grab(window);
+                return same(fenceUp, seen);
+            },
+            bound))
+        return ::testing::AssertionFailure()
+               << "after " << input << ", the fence's Up arrow did not give its picture "
+               << keep(fenceUp, "fence_up") << "; saw " << keep(seen, input + "_up");
+    xclient::tapKey("Down");
+    if (!waitUntil(
+            [&] {
+                seen = xclient::grab(window);
+                return same(fenceStill, seen);
+            },
+            bound))
+        return ::testing::AssertionFailure()
+               << "after " << input << ", the fence's Down arrow did not bring back "
+               << keep(fenceStill, "fence_still") << "; saw " << keep(seen, input + "_down");
+    return ::testing::AssertionSuccess();
 }
 
 void ProgramUnderTest::drag(int button, int fromX, int fromY, int toX, int toY, int steps) {
@@ -79,7 +120,7 @@ void ProgramUnderTest::drag(int button, int fromX, int fromY, int toX, int toY, 
 
 int ProgramUnderTest::quitWithEscape() {
     xclient::tapKey("Escape");
-    return waitForExit(process, 20000);
+    return waitForExit(process, static_cast<int>(bound.count() * 1000));
 }
 
 std::string ProgramUnderTest::keep(const Picture& picture, const std::string& what) {

@@ -1,13 +1,21 @@
 #pragma once
 
 // The program started in its own process and reached through the X server only.
+//
+// Every wait is for something the program shows. "Nothing changed" is shown with a fence: while
+// the program is paused, an Up arrow is sent after the input under test, and the picture must
+// become exactly the one that the Up arrow alone gave; X delivers the input in order, so by then
+// the input under test has been handled too. A Down arrow then brings the paused picture back.
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/acceptance/program_process.h"
+#include "tests/wait.h"
 #include "tests/x_window.h"
 
 class ProgramUnderTest : public ::testing::Test {
@@ -17,12 +25,23 @@ class ProgramUnderTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    void start(const std::vector<std::string>& command, int timeoutMs);
+    void start(const std::vector<std::string>& command);
 
-    // A picture once the window has stopped changing (two grabs apart are identical).
-    Picture settledPicture();
-    // Space, then the picture once the last requested frame is drawn.
+    // Grabs the window until the picture satisfies the condition, within the bound; on failure it
+    // says what did not show and keeps the last picture.
+    Picture waitForPicture(const std::function<bool(const Picture&)>& condition,
+                           const std::string& what);
+    // Space, then the paused picture: the Up arrow sent after it shows once the ring is drawn
+    // tilted, and with the Down arrow after it the picture is the paused one. Both become the
+    // fence's pictures.
     Picture pause();
+    // From a still picture of the paused program: the pictures of an Up arrow and of the Down
+    // arrow after it, for later fences.
+    void takeFence(const Picture& still);
+    // The fence after the input under test: passes when the Up arrow's picture is the one it
+    // gave before, and the Down arrow's the still one.
+    ::testing::AssertionResult fenceShowsNothingChanged(const std::string& input);
+
     // Press, move in steps, release, with the button numbered as X numbers them (1 left,
     // 2 middle, 3 right), in window pixels.
     void drag(int button, int fromX, int fromY, int toX, int toY, int steps);
@@ -33,4 +52,13 @@ class ProgramUnderTest : public ::testing::Test {
 
     ProgramProcess process;
     unsigned long window = 0;
+    std::chrono::seconds bound = kProgramBound; // of every wait for this program
+    Picture fenceStill, fenceUp;
 };
+
+// A picture with anything drawn in it.
+bool anyLit(const Picture& picture);
+
+// Whether two pictures show the ring at different tilts: more pixels differ than the beads
+// alone, wherever they are on the ring, can change.
+bool ringMoved(const Picture& a, const Picture& b);

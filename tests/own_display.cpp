@@ -1,0 +1,134 @@
+#include "tests/own_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+int serverPid = -1;
+int windowManagerPid = -1;
+
+void stop(int& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// Reads what Xvfb writes to its -displayfd pipe once it accepts connections: the number.
+std::string readDisplayNumber(int fd, int timeoutMs) {
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return "";
+        char c = 0;
+        if (read(fd, &c, 1) != 1)
+            return "";
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+} // namespace
+
+int spawnTied(const std::vector<std::string>& command, const std::string& stdoutPath,
+              const std::string& stderrPath, int deathSignal) {
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Only async-signal-safe calls from here to exec.
+    prctl(PR_SET_PDEATHSIG, deathSignal);
+    if (getppid() != parent)
+        _exit(127);
+    const std::string* paths[] = {nullptr, &stdoutPath, &stderrPath};
+    for (int fd = 1; fd <= 2; ++fd) {
+        if (paths[fd]->empty())
+            continue;
+        const int out = open(paths[fd]->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, fd) < 0)
+            _exit(127);
+        close(out);
+    }
+    execve(argv[0], argv.data(), environ);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+std::string startOwnDisplay() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "no pipe for Xvfb";
+    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+    serverPid = spawnTied({XVFB_PATH, "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                           "2048x1600x24", "-nolisten", "tcp", "-noreset"},
+                          "/dev/null", "/dev/null", SIGTERM); // so that it removes its lock file
+    close(pipeFds[1]);
+    const std::string number = readDisplayNumber(pipeFds[0], 30000);
+    close(pipeFds[0]);
+    if (number.empty()) {
+        stop(serverPid);
+        return "Xvfb (" XVFB_PATH ") did not report a display within 30 s";
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+
+    const char* manager = std::getenv("RING_SCENE_TEST_WINDOW_MANAGER");
+    if (manager == nullptr || *manager == '\0')
+        return "";
+    windowManagerPid = spawnTied({manager}, "/dev/null", "/dev/null", SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!windowManagerRunning()) {
+        if (std::chrono::steady_clock::now() > deadline ||
+            waitpid(windowManagerPid, nullptr, WNOHANG) != 0) {
+            stop(windowManagerPid);
+            stop(serverPid);
+            return std::string("the window manager ") + manager + " did not take over within 30 s";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "";
+}
+
+bool windowManagerRunning() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    // An EWMH window manager names its check window on the root window.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &value) == Success &&
+        count == 1;
+    if (value != nullptr)
+        XFree(value);
+    XCloseDisplay(display);
+    return found;
+}
