@@ -28,9 +28,11 @@ void onDisplay() {
     glFlush();
     glutSwapBuffers();
 
-    // One code per frame; any others wait for the following frames.
+    // One code per frame; any others wait for the following frames. Flushed at once, so that
+    // the line reaches a pipe or a file while the program runs, not at exit or never.
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         std::printf("Attention, erreur OpenGL %d\n", static_cast<int>(error));
+        std::fflush(stdout);
     }
 }

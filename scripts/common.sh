@@ -1,4 +1,5 @@
-# Shared by the project's scripts: package installation and the virtual X server.
+# Shared by the project's scripts: package installation, build parallelism and the virtual X
+# server.
 # shellcheck shell=bash
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -6,10 +7,21 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Packages every build needs: compiler, CMake, OpenGL, GLU and freeglut headers.
 build_packages=(cmake g++ make pkg-config libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri)
 
+# One compile per core: an unbounded make would start every job at once.
+jobs=$(nproc 2>/dev/null || echo 2)
+
 # Installs whichever of the given Debian packages are missing. As root it runs apt-get;
-# otherwise it prints the one command to run and fails.
+# otherwise it prints the one command to run and fails. Where there is no dpkg (not Debian), it
+# names the packages once and goes on, for the build to find the tools if they are there.
 ensure_packages() {
     local missing=() pkg
+    if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+        if [ -z "${named_packages_once:-}" ]; then
+            echo "Not a Debian system: this needs the equivalents of: $*" >&2
+            named_packages_once=1
+        fi
+        return 0
+    fi
     for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$pkg")
@@ -21,23 +33,45 @@ ensure_packages() {
         return 1
     fi
     echo "Installing ${missing[*]}" >&2
-    apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if ! { apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}" >/dev/null; }; then
+        echo "Could not install: ${missing[*]}" >&2
+        return 1
+    fi
 }
 
-# Starts Xvfb on a free display number, exports DISPLAY and stops the server on exit.
+# Starts Xvfb on a display number the server picks itself (-displayfd), checks that the
+# server answering there is the one started here, exports DISPLAY and stops the server on exit.
 start_virtual_display() {
-    local n=90
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-    Xvfb ":${n}" -screen 0 2048x1600x24 -nolisten tcp >/dev/null 2>&1 &
+    local dir i n=""
+    dir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 2048x1600x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
-    export DISPLAY=":${n}"
-    local i
-    for i in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    xvfb_dir=$dir
+    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
+    for i in $(seq 300); do
+        n=$(tr -dc 0-9 <"$dir/display")
+        [ -n "$n" ] && break
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "Xvfb ended before it reported a display" >&2
+            return 1
+        fi
         sleep 0.1
     done
-    echo "Xvfb did not start on ${DISPLAY}" >&2
-    return 1
+    if [ -z "$n" ]; then
+        echo "Xvfb reported no display within 30 s" >&2
+        return 1
+    fi
+    # The lock file of that display names the server that holds it.
+    if [ "$(tr -dc 0-9 <"/tmp/.X${n}-lock" 2>/dev/null)" != "$xvfb_pid" ]; then
+        echo "display :${n} is not held by the Xvfb started here" >&2
+        return 1
+    fi
+    export DISPLAY=":${n}"
+}
+
+# Whether the X server of DISPLAY answers within a few seconds.
+display_answers() {
+    timeout 5 xdpyinfo >/dev/null 2>&1
 }

@@ -1,32 +1,67 @@
 #!/usr/bin/env bash
 # Builds the program in build/ (Release) and runs it with the given arguments. Without a
-# display it runs on a virtual X server, saves build/ring-scene.png after the first second and
-# ends the program with a real Escape key press.
+# display, or with one that does not answer, it runs on a virtual X server, saves
+# build/ring-scene.png once the window has been drawn and ends the program with a real Escape
+# key press. Every wait has a bound; each says what did not happen and fails.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ensure_packages "${build_packages[@]}"
-if [ -z "${DISPLAY:-}" ]; then
-    ensure_packages xvfb x11-utils xdotool imagemagick
-fi
-
+ensure_packages "${build_packages[@]}" x11-utils
 cmake -S "$repo_root" -B "$repo_root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$repo_root/build" --parallel --target ring-scene >/dev/null
+cmake --build "$repo_root/build" --parallel "$jobs" --target ring-scene >/dev/null
 program="$repo_root/build/ring-scene"
 
 if [ -n "${DISPLAY:-}" ]; then
-    exec "$program" "$@"
+    if display_answers; then
+        exec "$program" "$@"
+    fi
+    echo "The display ${DISPLAY} does not answer; running on a virtual X server instead."
+    unset DISPLAY
 fi
 
+ensure_packages xvfb xdotool imagemagick
 echo "No display: running on a virtual X server; the screenshot goes to build/ring-scene.png."
 start_virtual_display
 "$program" "$@" &
 pid=$!
+
+# Ends the run: the program's status when it has ended, else kills it and fails.
+finish() {
+    local status=0
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" || status=$?
+        echo "$1 ring-scene ended with status $status." >&2
+        [ "$status" -ne 0 ] || status=1
+        exit "$status"
+    fi
+    kill "$pid" 2>/dev/null
+    echo "$1" >&2
+    exit 1
+}
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name 'Programmation' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || finish "No window appeared."
+    sleep 0.1
+done
+[ -n "$window" ] || finish "No window appeared within 30 s."
+
+# The picture is taken a second into the animation.
 sleep 1
-window=$(xdotool search --sync --pid "$pid" --name 'Programmation' | head -n 1)
-import -window "$window" "$repo_root/build/ring-scene.png"
-xdotool windowfocus --sync "$window" key Escape
+kill -0 "$pid" 2>/dev/null || finish "The program ended before its screenshot."
+timeout 30 import -window "$window" "$repo_root/build/ring-scene.png" ||
+    finish "The screenshot could not be taken within 30 s."
+timeout 30 xdotool windowfocus --sync "$window" key Escape ||
+    finish "The Escape key could not be sent within 30 s."
+
 status=0
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && finish "The program did not end within 30 s of the Escape key."
 wait "$pid" || status=$?
 echo "ring-scene ended with status $status."
 exit "$status"

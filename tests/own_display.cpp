@@ -52,11 +52,25 @@ std::string readDisplayNumber(int fd, int timeoutMs) {
 } // namespace
 
 int spawnTied(const std::vector<std::string>& command, const std::string& stdoutPath,
-              const std::string& stderrPath, int deathSignal) {
+              const std::string& stderrPath, int deathSignal,
+              const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     for (const std::string& arg : command)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // Built before the fork: the child may only make async-signal-safe calls.
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
+        bool replaced = false;
+        for (const std::string& added : environment)
+            replaced = replaced || added.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            envp.push_back(*entry);
+    }
+    for (const std::string& added : environment)
+        envp.push_back(const_cast<char*>(added.c_str()));
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
@@ -74,8 +88,8 @@ int spawnTied(const std::vector<std::string>& command, const std::string& stdout
             _exit(127);
         close(out);
     }
-    execve(argv[0], argv.data(), environ);
-    execvp(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 

@@ -1,6 +1,10 @@
 // The built program in its own process, used only as a user can: X input events through XTEST,
 // and what the X server shows of its window.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -248,14 +252,12 @@ class HeapInUse : public ProgramUnderTest {
 
     // Rounds of every kind of input that leave the view as they found it, each ended by the
     // fence; the heap bytes in use after each round.
-    std::vector<long> bytesAfterRounds(const char* program, int rounds) {
+    std::vector<long> bytesAfterRounds(const char* program, int rounds,
+                                       const std::string& planted = "") {
         const std::string counts =
             outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "heap");
-        setenv("LD_PRELOAD", HEAP_COUNTER_PATH, 1);
-        setenv("RING_SCENE_HEAP_COUNT_FILE", counts.c_str(), 1);
-        start({program});
-        unsetenv("LD_PRELOAD");
-        unsetenv("RING_SCENE_HEAP_COUNT_FILE");
+        start({program}, {std::string("LD_PRELOAD=") + HEAP_COUNTER_PATH,
+                          "RING_SCENE_HEAP_COUNT_FILE=" + counts, "RING_SCENE_PLANTED=" + planted});
         std::vector<long> bytes;
         if (HasFatalFailure())
             return bytes;
@@ -314,10 +316,39 @@ TEST_F(HeapInUse, DoesNotGrowRoundAfterRound) {
 }
 
 TEST_F(HeapInUse, SeesALeakPlantedInTheProgram) {
-    const std::vector<long> bytes = bytesAfterRounds(LEAKING_PROGRAM_PATH, kRounds);
+    const std::vector<long> bytes = bytesAfterRounds(SEEDED_PROGRAM_PATH, kRounds, "leak");
     ASSERT_EQ(bytes.size(), static_cast<size_t>(kRounds));
     std::cout << "heap in use after each round: " << series(bytes) << "\n";
     EXPECT_GE(medianGrowth(bytes), kMostGrowthPerRound) << series(bytes);
+}
+
+// The error line goes out with the frame that had the error: a pipe receives it while the
+// program runs, not when it ends. The planted fault is an invalid OpenGL call on each arrow key.
+TEST_F(Acceptance, ErrorLineReachesAPipeWhileTheProgramRuns) {
+    TearDown();
+    const std::string fifo = outputPath("error_line", "fifo");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened first, without waiting, so that the program's open for writing finds a reader.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    start({SEEDED_PROGRAM_PATH}, {"RING_SCENE_PLANTED=gl-error"}, fifo);
+    xclient::tapKey("Up");
+
+    std::string received;
+    waitUntil(
+        [&] {
+            char buffer[256];
+            const ssize_t n = read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, static_cast<size_t>(n));
+            return received.find('\n') != std::string::npos;
+        },
+        bound);
+    EXPECT_TRUE(isRunning(process)) << "the program ended before its line was read";
+    EXPECT_EQ(received, "Attention, erreur OpenGL 1280\n");
+    EXPECT_EQ(quitWithEscape(), 0);
+    close(reader);
 }
 
 TEST_F(Acceptance, ClosingTheWindowEndsTheProcessQuietly) {

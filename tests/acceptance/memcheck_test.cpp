@@ -101,13 +101,15 @@ class Memcheck : public ProgramUnderTest {
   protected:
     void SetUp() override {}
 
-    std::vector<MemoryError> runUnderValgrind(const std::string& program) {
+    std::vector<MemoryError> runUnderValgrind(const std::string& program,
+                                              const std::string& planted = "") {
         xmlPath =
             outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "xml");
         bound = std::chrono::seconds(300); // valgrind runs the program tens of times slower
         start({VALGRIND_PATH, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                "--track-origins=yes", "--num-callers=" + std::to_string(kCallers), "--xml=yes",
-               "--xml-file=" + xmlPath, program});
+               "--xml-file=" + xmlPath, program},
+              {"RING_SCENE_PLANTED=" + planted});
         if (HasFatalFailure())
             return {};
         useTheProgram();
@@ -147,8 +149,8 @@ TEST_F(Memcheck, ProgramHasNoMemoryFaultsOfItsOwn) {
 }
 
 TEST_F(Memcheck, FindsFaultsPlantedInTheProgram) {
-    const std::string program = realPath(SEEDED_FAULT_PROGRAM_PATH);
-    const std::vector<MemoryError> errors = runUnderValgrind(program);
+    const std::string program = realPath(SEEDED_PROGRAM_PATH);
+    const std::vector<MemoryError> errors = runUnderValgrind(program, "memory-faults");
     ASSERT_FALSE(HasFatalFailure());
     std::set<std::string> kinds;
     for (const MemoryError& e : faultsOf(errors, program))

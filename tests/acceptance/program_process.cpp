@@ -13,11 +13,13 @@
 #include <sstream>
 #include <thread>
 
-ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName) {
+ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName,
+                            const std::vector<std::string>& environment,
+                            const std::string& stdoutPath) {
     ProgramProcess process;
-    process.stdoutPath = outputPath(logName, "stdout");
+    process.stdoutPath = stdoutPath.empty() ? outputPath(logName, "stdout") : stdoutPath;
     process.stderrPath = outputPath(logName, "stderr");
-    process.pid = spawnTied(command, process.stdoutPath, process.stderrPath);
+    process.pid = spawnTied(command, process.stdoutPath, process.stderrPath, 9, environment);
     return process;
 }
 

@@ -14,7 +14,11 @@ struct ProgramProcess {
 
 // Starts the command (the program, or a tool such as valgrind with the program after it), tied
 // to the test process so that it cannot outlive it.
-ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName);
+// NAME=value entries in the environment are set for it alone; its standard output goes to the
+// given path (a pipe, say) instead of a log file when one is given.
+ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName,
+                            const std::vector<std::string>& environment = {},
+                            const std::string& stdoutPath = "");
 
 // Waits for the process to end; returns its exit status, 128 + the signal's number when a
 // signal ended it, or -1 on timeout (the process is then killed).

@@ -27,10 +27,12 @@ void ProgramUnderTest::SetUp() {
     start({PROGRAM_PATH});
 }
 
-void ProgramUnderTest::start(const std::vector<std::string>& command) {
+void ProgramUnderTest::start(const std::vector<std::string>& command,
+                             const std::vector<std::string>& environment,
+                             const std::string& stdoutPath) {
     ASSERT_TRUE(xclient::connect()) << "no X server with XTEST at DISPLAY";
     ASSERT_EQ(xclient::findProgramWindow(), 0UL) << "a program window is already open";
-    process = startProgram(command, testName());
+    process = startProgram(command, testName(), environment, stdoutPath);
     ASSERT_GT(process.pid, 0) << "could not start " << command[0];
     window = xclient::waitForProgramWindow(bound);
     ASSERT_NE(window, 0UL) << "no window appeared; stderr: " << readFile(process.stderrPath);

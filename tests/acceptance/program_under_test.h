@@ -25,7 +25,11 @@ class ProgramUnderTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    void start(const std::vector<std::string>& command);
+    // With NAME=value entries set in the program's environment alone, and its standard output
+    // to the given path instead of a log file.
+    void start(const std::vector<std::string>& command,
+               const std::vector<std::string>& environment = {},
+               const std::string& stdoutPath = "");
 
     // Grabs the window until the picture satisfies the condition, within the bound; on failure it
     // says what did not show and keeps the last picture.
