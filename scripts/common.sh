@@ -63,12 +63,13 @@ start_virtual_display() {
         echo "Xvfb reported no display within 30 s" >&2
         return 1
     fi
-    # The lock file of that display names the server that holds it.
-    if [ "$(tr -dc 0-9 <"/tmp/.X${n}-lock" 2>/dev/null)" != "$xvfb_pid" ]; then
-        echo "display :${n} is not held by the Xvfb started here" >&2
+    # The number is the one this server bound its socket to; it must still be this server that
+    # answers there.
+    export DISPLAY=":${n}"
+    if ! kill -0 "$xvfb_pid" 2>/dev/null || ! display_answers; then
+        echo "the Xvfb started here does not answer on ${DISPLAY}" >&2
         return 1
     fi
-    export DISPLAY=":${n}"
 }
 
 # Whether the X server of DISPLAY answers within a few seconds.
