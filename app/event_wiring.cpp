@@ -14,6 +14,10 @@
 #include "render/frame.h"
 #include "render/render_state.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int kWindowWidth = 450;
@@ -21,25 +25,36 @@ constexpr int kWindowHeight = 250;
 constexpr int kWindowX = 50;
 constexpr int kWindowY = 50;
 
-// The same title in the two encodings a GLUT may expect; the source stays ASCII.
+#if defined(_WIN32)
+// One source form of the title, converted to the process's code page when the window opens.
+constexpr wchar_t kTitle[] = L"Programmation \u00E9v\u00E9nementielle avec GLUt";
+#else
+// The same title in the two encodings an X11 freeglut may need; the source stays ASCII.
 constexpr const char* kTitleLatin1 = "Programmation \xE9v\xE9nementielle avec GLUt";
 constexpr const char* kTitleUtf8 = "Programmation \xC3\xA9v\xC3\xA9nementielle avec GLUt";
 
-// freeglut 3.8 is the first to set _NET_WM_NAME on X11, which window managers read as UTF-8;
-// earlier ones set only the STRING property, read as Latin-1.
+// freeglut before 3.8 sets only WM_NAME, typed STRING, which window managers read as Latin-1.
+// From 3.8 on it writes the same bytes to WM_NAME and, when an EWMH window manager was running
+// at glutInit, to _NET_WM_NAME typed UTF8_STRING, which window managers prefer: UTF-8 is then
+// right under a running desktop, and only a window manager started later reads the UTF-8 bytes
+// of WM_NAME as Latin-1. No choice of bytes is right in both cases with 3.8.
 constexpr int kFirstUtf8TitleGlut = 30800;
+#endif
 
 } // namespace
 
-const char* windowTitleFor(int glutVersion) {
 #if defined(_WIN32)
-    // Window titles take the ANSI (Western) code page there, whatever the GLUT.
-    (void)glutVersion;
-    return kTitleLatin1;
-#else
-    return glutVersion >= kFirstUtf8TitleGlut ? kTitleUtf8 : kTitleLatin1;
-#endif
+bool windowTitleInCodePage(unsigned codePage, char* out, int size) {
+    // Window titles go through the process's ANSI code page: Western ones hold the accented
+    // letters as single bytes, the UTF-8 one that the program's manifest asks for (Windows 10
+    // 1903 and later) as two, and other code pages get the nearest letters they have.
+    return WideCharToMultiByte(codePage, 0, kTitle, -1, out, size, nullptr, nullptr) > 0;
 }
+#else
+const char* windowTitleFor(int glutVersion) {
+    return glutVersion >= kFirstUtf8TitleGlut ? kTitleUtf8 : kTitleLatin1;
+}
+#endif
 
 int runningGlutVersion() {
 #if defined(GLUT_VERSION)
@@ -56,7 +71,13 @@ void openWindow(int* argc, char** argv) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(kWindowWidth, kWindowHeight);
     glutInitWindowPosition(kWindowX, kWindowY);
+#if defined(_WIN32)
+    char title[128] = "Programmation evenementielle avec GLUt"; // if no conversion is possible
+    windowTitleInCodePage(GetACP(), title, sizeof title);
+    glutCreateWindow(title);
+#else
     glutCreateWindow(windowTitleFor(runningGlutVersion()));
+#endif
 }
 
 void registerHandlers() {

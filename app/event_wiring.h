@@ -1,7 +1,14 @@
 #pragma once
 
-// The window title's bytes for a GLUT that reports the given version (0 when it reports none).
+#if defined(_WIN32)
+// Writes the window title, ending in a zero byte, in the given Windows code page; false when it
+// does not fit or the code page is unknown.
+bool windowTitleInCodePage(unsigned codePage, char* out, int size);
+#else
+// The window title's bytes for an X11 GLUT that reports the given version (0 when it reports
+// none).
 const char* windowTitleFor(int glutVersion);
+#endif
 
 // The version the running GLUT reports, as major * 10000 + minor * 100 + patch, or 0.
 int runningGlutVersion();

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Cross-builds build-windows/ring-scene.exe for 64-bit Windows: one file, with freeglut and the
+# compiler's runtime linked in, that needs only Windows' own DLLs (opengl32, glu32 and the
+# system's). freeglut is built from Debian's source package, kept under build-windows/.
+#
+# Every failure ends with a message and a non-zero status; the executable appears only once it
+# is complete, and is removed first, so that a failed run never leaves one that looks new.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+out="$repo_root/build-windows"
+exe="$out/ring-scene.exe"
+mkdir -p "$out"
+rm -f "$exe"
+
+fail() {
+    echo "windows.sh: $*" >&2
+    exit 1
+}
+trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
+
+ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev ||
+    fail "the cross compiler and wine could not be installed"
+
+# Debian's freeglut source, fetched once through a deb-src entry for the configured release.
+source_root="$out/freeglut-source"
+freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' 2>/dev/null | head -n 1 || true)
+if [ -z "$freeglut_dir" ]; then
+    if ! apt-get source --print-uris freeglut >/dev/null 2>&1; then
+        [ "$(id -u)" -eq 0 ] || fail "apt has no deb-src entry; add one for this release, then run: apt-get update"
+        # The deb entries already configured, as deb-src.
+        sources=""
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] && grep -q '^Types:.*\bdeb\b' "$f" && sources="$f" && break
+        done
+        if [ -n "$sources" ]; then
+            sed -e 's/^Types:.*/Types: deb-src/' "$sources" >/etc/apt/sources.list.d/ring-scene-deb-src.sources
+        elif [ -f /etc/apt/sources.list ]; then
+            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/ring-scene-deb-src.list
+        else
+            fail "no apt sources to add a deb-src entry for"
+        fi
+        timeout 600 apt-get update -qq || fail "apt-get update failed after adding the deb-src entry"
+    fi
+    rm -rf "$source_root" && mkdir -p "$source_root"
+    (cd "$source_root" && timeout 600 apt-get source -qq freeglut >/dev/null 2>&1) ||
+        fail "the freeglut source package could not be fetched"
+    freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1)
+    [ -n "$freeglut_dir" ] || fail "the freeglut source package held no source folder"
+fi
+
+toolchain="$repo_root/cmake/mingw-w64.cmake"
+glut="$out/freeglut"
+if [ ! -f "$glut/lib/libfreeglut_static.a" ]; then
+    echo "Cross-building freeglut from $(basename "$freeglut_dir")" >&2
+    cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
+        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" >/dev/null ||
+        fail "freeglut's cross build could not be configured"
+    cmake --build "$out/freeglut-build" --parallel "$jobs" >/dev/null || fail "freeglut did not build"
+    cmake --install "$out/freeglut-build" >/dev/null || fail "freeglut did not install"
+fi
+
+cmake -S "$repo_root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLUT_INCLUDE_DIR="$glut/include" \
+    -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >/dev/null ||
+    fail "the program's cross build could not be configured"
+cmake --build "$out/program" --parallel "$jobs" --target ring-scene >/dev/null ||
+    fail "the program did not build"
+
+# Only Windows' own DLLs may be imported.
+imports=$(x86_64-w64-mingw32-objdump -p "$out/program/ring-scene.exe" | sed -n 's/^\s*DLL Name: //p')
+for dll in $imports; do
+    case "${dll,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | advapi32.dll | msvcrt.dll | opengl32.dll | \
+        glu32.dll | shell32.dll | ole32.dll | api-ms-win-*) ;;
+    *) fail "ring-scene.exe imports $dll, which Windows does not have" ;;
+    esac
+done
+
+# A prefix of the build's own, set up once; the first start takes a while.
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Setting up a wine prefix in $WINEPREFIX" >&2
+    timeout 300 wineboot --init >/dev/null 2>&1 && timeout 60 wineserver --wait ||
+        fail "wine could not start (wineboot)"
+fi
+
+cp "$out/program/ring-scene.exe" "$exe.partial" && mv "$exe.partial" "$exe"
+echo "Built $exe; it imports only $(echo $imports | tr ' ' ',')."
