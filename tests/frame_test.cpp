@@ -13,115 +13,26 @@
 #include "render/frame.h"
 #include "tests/cases.h"
 #include "tests/glut_window.h"
+#include "tests/scene_model.h"
 #include "tests/view_math.h"
 
 namespace {
 
 using cases::operator<<;
 
-using Colour = std::array<double, 4>;
-const Colour kRingRed{1, 0, 0, 0.5};
-const Colour kCubeYellow{1, 1, 0, 0.5};
-const Colour kBeadColours[3] = {{1, 1, 1, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
 const Rgb kBlack{0, 0, 0};
 
-constexpr double kRingRadius = 10.0;
-constexpr double kTubeRadius = 0.3;
-constexpr double kCubeHalfEdge = 0.5;
-constexpr double kBeadRadius = static_cast<double>(0.1f);
-
-// Colours of lit, blended surfaces vary across facets and rounding; this is well below the
-// differences between the objects' colours.
-constexpr double kTolerance = 0.06;
-
-struct View {
-    Mat4 projection;
-    Mat4 modelView; // camera and the frame's pan, tilt and zoom
-    double zoom, orbitAngle, spinAngle;
-    int width, height;
-};
-
-View viewOfScene(int width, int height) {
-    return {programProjection(width, height),
-            programCamera() * modelTransform(scene.panX, scene.panY, scene.tilt, scene.zoom),
-            scene.zoom,
-            scene.orbitAngle,
-            scene.spinAngle,
-            width,
-            height};
-}
-
-Vec3 onRing(double degrees) {
-    const double r = degrees * 3.14159265358979323846 / 180.0;
-    return {kRingRadius * std::cos(r), kRingRadius * std::sin(r), 0};
-}
-
-Mat4 beadFrame(double orbit, double spin, int k) {
-    return rotation(orbit, {0, 0, 1}) * translation(kRingRadius, 0, 0) *
-           rotation(spin + 120.0 * k, {0, 1, 0}) * translation(0.15, 0, 0);
-}
-
-// What the frame must show along one line of sight (eye space), object by object in the order
-// they are drawn, each fragment kept only where it is nearer than what is there, and blended
-// over it. The tube is taken as straight near the given angle of the ring.
-Rgb colourAlong(const View& v, Vec3 sight, double ringDegrees) {
-    Rgb colour = kBlack;
-    double depth = 1e300;
-    for (int k = 0; k < 3; ++k) { // opaque
-        const Vec3 centre =
-            transformPoint(v.modelView * beadFrame(v.orbitAngle, v.spinAngle, k), {0, 0, 0});
-        const Hit bead = sphereHit(sight, centre, kBeadRadius * v.zoom);
-        if (bead.hit && bead.distance < depth) {
-            colour = litColour(kBeadColours[k], bead.normal);
-            depth = bead.distance;
-        }
-    }
-    const Mat4 section = v.modelView * rotation(ringDegrees, {0, 0, 1});
-    const Hit ring = cylinderHit(sight, transformPoint(section, {kRingRadius, 0, 0}),
-                                 transformDirection(section, {0, 1, 0}), kTubeRadius * v.zoom);
-    if (ring.hit && ring.distance < depth) {
-        colour = blendOver(colour, litColour(kRingRed, ring.normal), kRingRed[3]);
-        depth = ring.distance;
-    }
-    for (int k = 0; k < 10; ++k) {
-        const Mat4 frame = v.modelView * rotation(36.0 * k, {0, 0, 1});
-        const std::array<Vec3, 3> axes = {normalize(transformDirection(frame, {1, 0, 0})),
-                                          normalize(transformDirection(frame, {0, 1, 0})),
-                                          normalize(transformDirection(frame, {0, 0, 1}))};
-        const Hit cube =
-            boxHit(sight, transformPoint(frame, {kRingRadius, 0, 0}), axes, kCubeHalfEdge * v.zoom);
-        if (cube.hit && cube.distance < depth) {
-            colour = blendOver(colour, litColour(kCubeYellow, cube.normal), kCubeYellow[3]);
-            depth = cube.distance;
-        }
-    }
-    return colour;
-}
-
-WindowPoint project(const View& v, Vec3 model) {
-    return projectToWindow(v.projection, v.modelView, model, v.width, v.height);
-}
-
-// Probes the pixel onto which a model point projects. The pixel covers a small bundle of lines
-// of sight; the colour must lie within what they give, since an edge or a highlight may cross
-// it.
+// Probes the pixel onto which a model point projects, against the colours the scene may show
+// there.
 ::testing::AssertionResult probeScene(const std::string& what, const View& v, Vec3 model,
                                       double ringDegrees) {
-    const WindowPoint at = project(v, model);
-    Rgb low{1, 1, 1}, high{0, 0, 0};
-    for (double fx : {0.1, 0.5, 0.9}) {
-        for (double fy : {0.1, 0.5, 0.9}) {
-            const double ndcX = 2.0 * (std::floor(at.x) + fx) / v.width - 1.0;
-            const double ndcY = 2.0 * (std::floor(at.y) + fy) / v.height - 1.0;
-            const Vec3 sight{ndcX / v.projection[0], ndcY / v.projection[5], -1.0};
-            const Rgb c = colourAlong(v, sight, ringDegrees);
-            for (int k = 0; k < 3; ++k) {
-                low[k] = std::min(low[k], c[k]);
-                high[k] = std::max(high[k], c[k]);
-            }
-        }
-    }
-    return probe(what.c_str(), at, low, high, kTolerance);
+    const ColourRange expected = expectedColour(v, model, ringDegrees);
+    return probe(what.c_str(), expected.at, expected.low, expected.high, kProbeTolerance);
+}
+
+View viewOfScene(int width, int height) {
+    return sceneView(width, height, scene.panX, scene.panY, scene.tilt, scene.zoom,
+                     scene.orbitAngle, scene.spinAngle);
 }
 
 class FrameTest : public ProgramWindowTest {
@@ -185,29 +96,17 @@ TEST_F(FrameTest, LeavesTheMatrixStackAsItFoundIt) {
 TEST_F(FrameTest, InitialFrameShowsRingCubesAndEmptyMiddle) {
     drawFrame();
     // The starting record: tilted by -50 degrees, at scale 1, not panned, no step taken.
-    const View v{programProjection(width(), height()),
-                 programCamera() * modelTransform(0, 0, -50, 1),
-                 1,
-                 0,
-                 0,
-                 width(),
-                 height()};
+    const View v = sceneView(width(), height(), 0, 0, -50, 1, 0, 0);
     int probes = 0;
-    for (int k = 0; k < 10; ++k) {
-        const double between = 18.0 + 36.0 * k;
-        if (project(v, onRing(between)).visible) {
-            EXPECT_TRUE(probeScene("ring at " + std::to_string(between) + " degrees", v,
-                                   onRing(between), between));
-            ++probes;
-        }
-        if (project(v, onRing(36.0 * k)).visible) {
-            EXPECT_TRUE(probeScene("cube " + std::to_string(k), v, onRing(36.0 * k), 36.0 * k));
+    for (const ScenePoint& p : ringCubesAndMiddle()) {
+        if (p.black) {
+            EXPECT_TRUE(probe(p.what.c_str(), project(v, p.model), kBlack, 1e-9));
+        } else if (project(v, p.model).visible) {
+            EXPECT_TRUE(probeScene(p.what, v, p.model, p.ringDegrees));
             ++probes;
         }
     }
     EXPECT_GE(probes, 15) << "too little of the ring is in the window";
-    EXPECT_TRUE(probe("ring's centre", project(v, {0, 0, 0}), kBlack, 1e-9));
-    EXPECT_TRUE(probe("between ring and centre", project(v, {5, 5, 0}), kBlack, 1e-9));
 }
 
 struct BeadCase {
@@ -220,7 +119,7 @@ class BeadTest : public FrameTest, public ::testing::WithParamInterface<BeadCase
 TEST_P(BeadTest, BeadsSitWhereTheAnglesPutThem) {
     // Close up: zoomed eight times, untilted, the group panned to the camera's target.
     const BeadCase c = GetParam();
-    const Vec3 group = transformPoint(rotation(c.orbitAngle, {0, 0, 1}), {kRingRadius, 0, 0});
+    const Vec3 group = onRing(c.orbitAngle);
     scene.orbitAngle = c.orbitAngle;
     scene.spinAngle = c.spinAngle;
     scene.tilt = 0;

@@ -11,6 +11,7 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/scene_model.h"
 #include "tests/wait.h"
 #include "tests/x_window.h"
 
@@ -116,27 +117,13 @@ Rgb readFrontPixel(int x, int y) {
 
 ::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& low,
                                  const Rgb& high, double tolerance) {
-    if (!at.visible) {
-        return ::testing::AssertionFailure()
-               << what << " projects outside the window, at (" << at.x << ", " << at.y << ")";
-    }
-    const int x = static_cast<int>(std::floor(at.x));
-    const int y = static_cast<int>(std::floor(at.y));
-    const Rgb seen = readFrontPixel(x, y);
-    for (int c = 0; c < 3; ++c) {
-        if (seen[c] < low[c] - tolerance || seen[c] > high[c] + tolerance) {
-            auto out = ::testing::AssertionFailure();
-            out << what << " at pixel (" << x << ", " << y << "): expected (";
-            for (int k = 0; k < 3; ++k) {
-                out << (k ? ", " : "") << low[k];
-                if (high[k] != low[k])
-                    out << ".." << high[k];
-            }
-            return out << ") within " << tolerance << ", saw (" << seen[0] << ", " << seen[1]
-                       << ", " << seen[2] << "); frame saved as " << saveFrontBuffer(what);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    const Rgb seen = at.visible ? readFrontPixel(static_cast<int>(std::floor(at.x)),
+                                                 static_cast<int>(std::floor(at.y)))
+                                : Rgb{0, 0, 0};
+    ::testing::AssertionResult result = compareColour(what, at, seen, low, high, tolerance);
+    if (!result && at.visible)
+        result << "; frame saved as " << saveFrontBuffer(what);
+    return result;
 }
 
 ::testing::AssertionResult matricesNear(const Mat4& expected, const Mat4& seen) {
