@@ -22,6 +22,7 @@
 #include "app/glut.h"
 #include "tests/acceptance/program_under_test.h"
 #include "tests/own_display.h"
+#include "tests/scene_model.h"
 #include "tests/view_math.h"
 #include "tests/wait.h"
 
@@ -44,15 +45,26 @@ int glutVersionOfTheBuild() {
     return version;
 }
 
+// What a window manager shows as the title must be the title. Through wine, the title is what
+// wine makes of the program's: _NET_WM_NAME in UTF-8.
+::testing::AssertionResult titleIsRight(const WindowTitle& title) {
+    if (!throughWine())
+        return titleAsFreeglutWritesIt(title, glutVersionOfTheBuild(), windowManagerRunning());
+    if (title.netWmName.type == "UTF8_STRING" && title.netWmName.bytes == kTitleUtf8)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "_NET_WM_NAME " << title.netWmName.type << " \"" << title.netWmName.bytes << "\"";
+}
+
 TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
     const WindowGeometry g = xclient::geometry(window);
-    EXPECT_EQ(g.frameX, 50);
-    EXPECT_EQ(g.frameY, 50);
+    if (!throughWine()) { // wine places its own frame there
+        EXPECT_EQ(g.frameX, 50);
+        EXPECT_EQ(g.frameY, 50);
+    }
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
-
-    EXPECT_TRUE(titleAsFreeglutWritesIt(readProgramTitle(), glutVersionOfTheBuild(),
-                                        windowManagerRunning()));
+    EXPECT_TRUE(titleIsRight(readProgramTitle()));
 
     // It animates at once.
     const Picture first = xclient::grab(window);
@@ -61,12 +73,58 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
 
     EXPECT_EQ(quitWithEscape(), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "") << "frames reported OpenGL errors";
-    EXPECT_EQ(readFile(process.stderrPath), "");
+    if (!throughWine()) { // where wine and freeglut on wine write notes of their own
+        EXPECT_EQ(readFile(process.stderrPath), "");
+    }
+}
+
+// The locale decides the code page of a Windows program, which the title goes through; on X11
+// it must make no difference.
+TEST_F(Acceptance, TitleIsRightInEveryLocale) {
+    for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "el_GR.UTF-8"}) {
+        TearDown();
+        start(programCommand(), {std::string("LANG=") + locale, std::string("LC_ALL=") + locale});
+        ASSERT_FALSE(HasFatalFailure()) << locale;
+        EXPECT_TRUE(titleIsRight(readProgramTitle())) << "under " << locale;
+        EXPECT_EQ(quitWithEscape(), 0) << locale;
+    }
+}
+
+// The first picture, paused at angles the test cannot know: the ring between the cubes, the
+// cubes and the black middle where the lighting rule puts them. The bead group is left out of
+// the expected colours, and may cover one of the probes, three units apart along the ring.
+TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
+    const Picture picture = pause();
+    View v = sceneView(kWidth, kHeight, 0, 0, -50, 1, 0, 0);
+    v.beadsKnown = false;
+    int probes = 0, failed = 0;
+    std::string report;
+    for (const ScenePoint& p : ringCubesAndMiddle()) {
+        const ColourRange expected = p.black
+                                         ? ColourRange{project(v, p.model), {0, 0, 0}, {0, 0, 0}}
+                                         : expectedColour(v, p.model, p.ringDegrees);
+        if (!expected.at.visible)
+            continue;
+        const int x = static_cast<int>(std::floor(expected.at.x));
+        const int yFromTop = kHeight - 1 - static_cast<int>(std::floor(expected.at.y));
+        const unsigned char* rgb = picture.at(x, yFromTop);
+        const auto result =
+            compareColour(p.what, expected.at, {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0},
+                          expected.low, expected.high, p.black ? 0.0 : kProbeTolerance);
+        ++probes;
+        if (!result) {
+            ++failed;
+            report += std::string("\n  ") + result.message();
+        }
+    }
+    EXPECT_GE(probes, 17) << "too little of the ring is in the window";
+    EXPECT_LE(failed, 1) << report << "\n  picture: " << keep(picture, "first");
+    EXPECT_EQ(quitWithEscape(), 0);
 }
 
 TEST_F(Acceptance, IgnoresArgumentsItDoesNotKnow) {
     TearDown();
-    start({PROGRAM_PATH, "--fast", "-x", "42"});
+    start(programCommand({"--fast", "-x", "42"}));
     EXPECT_EQ(xclient::geometry(window).width, kWidth);
     EXPECT_EQ(quitWithEscape(), 0);
 }

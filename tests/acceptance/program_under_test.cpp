@@ -1,6 +1,7 @@
 #include "tests/acceptance/program_under_test.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -14,6 +15,22 @@ constexpr int kMostPixelsTheBeadsChange = 400;
 
 } // namespace
 
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
+    const char* launcher = std::getenv("RING_SCENE_TEST_LAUNCHER");
+    const char* program = std::getenv("RING_SCENE_TEST_PROGRAM");
+    if (launcher != nullptr && *launcher != '\0')
+        command.push_back(launcher);
+    command.push_back(program != nullptr && *program != '\0' ? program : PROGRAM_PATH);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+bool throughWine() {
+    const char* launcher = std::getenv("RING_SCENE_TEST_LAUNCHER");
+    return launcher != nullptr && std::string(launcher).find("wine") != std::string::npos;
+}
+
 bool anyLit(const Picture& picture) {
     return std::any_of(picture.rgb.begin(), picture.rgb.end(),
                        [](unsigned char c) { return c != 0; });
@@ -24,7 +41,7 @@ bool ringMoved(const Picture& a, const Picture& b) {
 }
 
 void ProgramUnderTest::SetUp() {
-    start({PROGRAM_PATH});
+    start(programCommand());
 }
 
 void ProgramUnderTest::start(const std::vector<std::string>& command,

@@ -60,6 +60,13 @@ class ProgramUnderTest : public ::testing::Test {
     Picture fenceStill, fenceUp;
 };
 
+// The command that starts the program with the given arguments: the built program, or the one
+// named by RING_SCENE_TEST_PROGRAM, behind RING_SCENE_TEST_LAUNCHER when that is set (wine, for
+// the Windows build).
+std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {});
+// Whether the program runs through wine, which draws its own window around the program's.
+bool throughWine();
+
 // A picture with anything drawn in it.
 bool anyLit(const Picture& picture);
 
