@@ -43,9 +43,14 @@ if [ -n "$freeglut_tarball" ]; then
         -DGLUT_glut_LIBRARY="$build/freeglut/lib/libglut.so")
 fi
 
+# The Windows build, whose acceptance tests run under wine with the others.
+"$repo_root/scripts/windows.sh" --with-tests
+windows=(-DRING_SCENE_WINDOWS_PROGRAM="$repo_root/build-windows/ring-scene.exe"
+    -DRING_SCENE_WINDOWS_TESTS="$repo_root/build-windows/ring_scene_windows_tests.exe")
+
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DRING_SCENE_REQUIRE_TESTS=ON -DRING_SCENE_WARNINGS_AS_ERRORS=ON -DRING_SCENE_SANITIZE=ON \
-    "${glut_args[@]}" >/dev/null
+    "${glut_args[@]}" "${windows[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 # Mesa unloads its driver before the process ends, so the driver's allocations reach the leak

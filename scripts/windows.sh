@@ -3,10 +3,15 @@
 # compiler's runtime linked in, that needs only Windows' own DLLs (opengl32, glu32 and the
 # system's). freeglut is built from Debian's source package, kept under build-windows/.
 #
+#   --with-tests   also builds the Windows unit tests (build-windows/ring_scene_windows_tests.exe)
+#
 # Every failure ends with a message and a non-zero status; the executable appears only once it
 # is complete, and is removed first, so that a failed run never leaves one that looks new.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+with_tests=0
+[ "${1:-}" = "--with-tests" ] && with_tests=1
 
 out="$repo_root/build-windows"
 exe="$out/ring-scene.exe"
@@ -19,7 +24,9 @@ fail() {
 }
 trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
 
-ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev ||
+test_packages=()
+[ "$with_tests" -eq 0 ] || test_packages=(googletest)
+ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev "${test_packages[@]}" ||
     fail "the cross compiler and wine could not be installed"
 
 # Debian's freeglut source, fetched once through a deb-src entry for the configured release.
@@ -61,11 +68,19 @@ if [ ! -f "$glut/lib/libfreeglut_static.a" ]; then
     cmake --install "$out/freeglut-build" >/dev/null || fail "freeglut did not install"
 fi
 
+targets=(ring-scene)
+testing=(-DBUILD_TESTING=OFF)
+if [ "$with_tests" -eq 1 ]; then
+    targets+=(ring_scene_windows_tests)
+    testing=(-DBUILD_TESTING=ON -DRING_SCENE_REQUIRE_TESTS=ON
+        -DRING_SCENE_GTEST_SOURCE=/usr/src/googletest)
+    rm -f "$out/ring_scene_windows_tests.exe"
+fi
 cmake -S "$repo_root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLUT_INCLUDE_DIR="$glut/include" \
+    -DCMAKE_BUILD_TYPE=Release "${testing[@]}" -DGLUT_INCLUDE_DIR="$glut/include" \
     -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >/dev/null ||
     fail "the program's cross build could not be configured"
-cmake --build "$out/program" --parallel "$jobs" --target ring-scene >/dev/null ||
+cmake --build "$out/program" --parallel "$jobs" --target "${targets[@]}" >/dev/null ||
     fail "the program did not build"
 
 # Only Windows' own DLLs may be imported.
@@ -86,5 +101,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         fail "wine could not start (wineboot)"
 fi
 
+if [ "$with_tests" -eq 1 ]; then
+    cp "$out/program/tests/windows/ring_scene_windows_tests.exe" "$out/tests.partial" &&
+        mv "$out/tests.partial" "$out/ring_scene_windows_tests.exe"
+fi
 cp "$out/program/ring-scene.exe" "$exe.partial" && mv "$exe.partial" "$exe"
 echo "Built $exe; it imports only $(echo $imports | tr ' ' ',')."

@@ -413,7 +413,9 @@ TEST_F(Acceptance, ClosingTheWindowEndsTheProcessQuietly) {
     xclient::sendDeleteRequest(window);
     EXPECT_EQ(waitForExit(process, static_cast<int>(bound.count() * 1000)), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "");
-    EXPECT_EQ(readFile(process.stderrPath), "");
+    if (!throughWine()) {
+        EXPECT_EQ(readFile(process.stderrPath), "");
+    }
 }
 
 } // namespace

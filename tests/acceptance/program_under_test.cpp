@@ -15,20 +15,33 @@ constexpr int kMostPixelsTheBeadsChange = 400;
 
 } // namespace
 
+namespace {
+
+const char* winePrefix() {
+    const char* prefix = std::getenv("RING_SCENE_TEST_WINE_PREFIX");
+    return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
+}
+
+} // namespace
+
+bool throughWine() {
+    return winePrefix() != nullptr;
+}
+
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command;
-    const char* launcher = std::getenv("RING_SCENE_TEST_LAUNCHER");
-    const char* program = std::getenv("RING_SCENE_TEST_PROGRAM");
-    if (launcher != nullptr && *launcher != '\0')
-        command.push_back(launcher);
-    command.push_back(program != nullptr && *program != '\0' ? program : PROGRAM_PATH);
+    std::vector<std::string> command = {PROGRAM_PATH};
+#if defined(WINE_PATH)
+    if (throughWine())
+        command = {WINE_PATH, WINDOWS_PROGRAM_PATH};
+#endif
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
 
-bool throughWine() {
-    const char* launcher = std::getenv("RING_SCENE_TEST_LAUNCHER");
-    return launcher != nullptr && std::string(launcher).find("wine") != std::string::npos;
+std::vector<std::string> programEnvironment() {
+    if (!throughWine())
+        return {};
+    return {std::string("WINEPREFIX=") + winePrefix(), "WINEDEBUG=-all"};
 }
 
 bool anyLit(const Picture& picture) {
@@ -49,7 +62,9 @@ void ProgramUnderTest::start(const std::vector<std::string>& command,
                              const std::string& stdoutPath) {
     ASSERT_TRUE(xclient::connect()) << "no X server with XTEST at DISPLAY";
     ASSERT_EQ(xclient::findProgramWindow(), 0UL) << "a program window is already open";
-    process = startProgram(command, testName(), environment, stdoutPath);
+    std::vector<std::string> all = programEnvironment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    process = startProgram(command, testName(), all, stdoutPath);
     ASSERT_GT(process.pid, 0) << "could not start " << command[0];
     window = xclient::waitForProgramWindow(bound);
     ASSERT_NE(window, 0UL) << "no window appeared; stderr: " << readFile(process.stderrPath);

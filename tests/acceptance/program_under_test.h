@@ -60,11 +60,12 @@ class ProgramUnderTest : public ::testing::Test {
     Picture fenceStill, fenceUp;
 };
 
-// The command that starts the program with the given arguments: the built program, or the one
-// named by RING_SCENE_TEST_PROGRAM, behind RING_SCENE_TEST_LAUNCHER when that is set (wine, for
-// the Windows build).
+// The command that starts the program with the given arguments: the built program, or, with
+// RING_SCENE_TEST_WINE_PREFIX set, the Windows build under wine in that prefix.
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {});
-// Whether the program runs through wine, which draws its own window around the program's.
+// What the program's environment needs besides the test's: wine's prefix, under wine.
+std::vector<std::string> programEnvironment();
+// Whether the program runs through wine, which places its own frame around the program's.
 bool throughWine();
 
 // A picture with anything drawn in it.
