@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,12 +12,12 @@
 #include "app/event_wiring.h"
 #include "app/glut.h"
 #include "app/scene_state.h"
-#include "bench/allocation_counter.h"
 #include "bench/reference_scene.h"
 #include "input/animation.h"
 #include "input/mouse.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/heap_counter.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void resizeWindow(int width, int height) {
          ++i)
         glutMainLoopEvent();
     glutMainLoopEvent();
+}
+
+long allocationsSoFar() {
+    return heapCountSoFar().allocations;
 }
 
 void perIteration(benchmark::State& state, long allocationsBefore) {
@@ -101,15 +106,24 @@ void otherInputEvents(benchmark::State& state) {
     scene = saved;
 }
 
+// The spread seen over the repetitions, beside the median.
+void spread(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics(
+        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({450, 250})->Args({900, 500})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+    spread(b);
 }
 
 BENCHMARK(programFrame)->Apply(sizes);
 BENCHMARK(referenceFrame)->Apply(sizes);
 BENCHMARK(emptyFrame)->Apply(sizes);
-BENCHMARK(zoomMotion)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kNanosecond);
-BENCHMARK(otherInputEvents)->Unit(benchmark::kNanosecond);
+BENCHMARK(zoomMotion)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kNanosecond)->Apply(spread);
+BENCHMARK(otherInputEvents)->Unit(benchmark::kNanosecond)->Apply(spread);
 
 // Keeps the medians to print the ratios once every benchmark has run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -119,11 +133,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name + "/" + run.run_name.args] =
+            if (run.run_type == Run::RT_Aggregate)
+                figures[run.aggregate_name][run.run_name.function_name + "/" + run.run_name.args] =
                     run.GetAdjustedRealTime();
     }
-    std::map<std::string, double> medians;
+    // By statistic (median, min, max), then by benchmark.
+    std::map<std::string, std::map<std::string, double>> figures;
 };
 
 } // namespace
@@ -140,27 +155,39 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto& m = reporter.medians;
-    const auto ratio = [&](const std::string& a, const std::string& b) {
-        return m.count(a) && m.count(b) ? m.at(a) / m.at(b) : 0.0;
+    // A measurement that did not run reads n/a, never 0.
+    const auto& m = reporter.figures["median"];
+    const auto value = [&](const std::string& statistic, const std::string& name) {
+        const auto& f = reporter.figures[statistic];
+        char text[32] = "n/a";
+        if (f.count(name))
+            std::snprintf(text, sizeof text, "%.1f", f.at(name));
+        return std::string(text);
     };
-    std::printf("\nmedians, side by side:\n");
+    const auto ratio = [&](const std::string& a, const std::string& b) {
+        char text[32] = "n/a";
+        if (m.count(a) && m.count(b))
+            std::snprintf(text, sizeof text, "%.3f", m.at(a) / m.at(b));
+        return std::string(text);
+    };
+    const auto withSpread = [&](const std::string& name) {
+        return value("median", name) + " (" + value("min", name) + ".." + value("max", name) + ")";
+    };
+    std::printf("\nmedians (min..max) of the repetitions, side by side:\n");
     for (const char* size : {"450/250", "900/500", "1920/1080"}) {
         const std::string p = std::string("programFrame/") + size;
         const std::string r = std::string("referenceFrame/") + size;
         const std::string e = std::string("emptyFrame/") + size;
-        if (!m.count(p))
-            continue;
-        std::printf("%-10s program %9.1f us  reference %9.1f us  empty %8.1f us  "
-                    "program/reference %.3f  program/empty %.1f  program/program@450 %.2f\n",
-                    size, m.at(p), m.count(r) ? m.at(r) : 0.0, m.count(e) ? m.at(e) : 0.0,
-                    ratio(p, r), ratio(p, e), ratio(p, "programFrame/450/250"));
+        std::printf("%-10s program %s us  reference %s us  empty %s us  program/reference %s  "
+                    "program/empty %s  program/program@450 %s\n",
+                    size, withSpread(p).c_str(), withSpread(r).c_str(), withSpread(e).c_str(),
+                    ratio(p, r).c_str(), ratio(p, e).c_str(),
+                    ratio(p, "programFrame/450/250").c_str());
     }
     for (const char* travel : {"1", "100", "1000"}) {
         const std::string z = std::string("zoomMotion/") + travel;
-        if (m.count(z))
-            std::printf("right-drag motion of %4s px: %9.1f ns (%.1f x the 1 px event)\n", travel,
-                        m.at(z), ratio(z, "zoomMotion/1"));
+        std::printf("right-drag motion of %4s px: %s ns (%s x the 1 px event)\n", travel,
+                    withSpread(z).c_str(), ratio(z, "zoomMotion/1").c_str());
     }
     benchmark::Shutdown();
     return 0;

@@ -4,43 +4,54 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/acceptance/program_process.h"
+#include "tests/wait.h"
 #include "tests/x_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool anyLit(const Picture& p) {
-    return std::any_of(p.rgb.begin(), p.rgb.end(), [](unsigned char c) { return c != 0; });
-}
-
 struct Start {
     double firstFrameMs;
     long peakKilobytes;
 };
 
-// From the spawn to the first lit pixel of the window, then the peak memory a second later.
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+// Polled every 20 ms: often enough for start-ups of a tenth of a second and more, seldom enough
+// not to compete with the program measured.
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+// From the spawn to the first lit pixel of the window, within 20 ms, then the peak memory a
+// second later.
 Start measureStart(const std::string& path, const std::string& log) {
     const auto t0 = Clock::now();
     ProgramProcess process = startProgram({path}, log);
     unsigned long window = 0;
-    while (window == 0 || !anyLit(xclient::grab(window))) {
-        window = xclient::findProgramWindow();
-        if (window != 0 && !xclient::geometry(window).viewable)
-            window = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool drawn = waitUntil(
+        [&] {
+            window = xclient::findProgramWindow();
+            return window != 0 && xclient::geometry(window).viewable &&
+                   anyLit(xclient::grab(window));
+        },
+        kProgramBound, kPoll);
+    if (!drawn)
+        fail(path + " drew no window within " + std::to_string(kProgramBound.count()) + " s");
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long peak = peakResidentKilobytes(process);
     killProgram(process);
-    while (xclient::findProgramWindow() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!waitUntil([] { return xclient::findProgramWindow() == 0; }, kProgramBound, kPoll))
+        fail(path + "'s window stayed after the process was killed");
     return {ms, peak};
 }
 
@@ -73,9 +84,9 @@ int main() {
                 median(programKb), median(bareKb), median(programKb) / median(bareKb));
 
     ProgramProcess program = startProgram({PROGRAM_PATH}, "bench-paused");
-    unsigned long window = 0;
-    while ((window = xclient::waitForProgramWindow(20000)) == 0) {
-    }
+    const unsigned long window = xclient::waitForProgramWindow(kProgramBound);
+    if (window == 0)
+        fail("the program drew no window");
     xclient::focus(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double runStart = cpuSeconds(program);

@@ -1,6 +1,6 @@
 #include "bench/reference_scene.h"
 
-#include <initializer_list>
+#include <cstdio>
 
 #include "app/glut.h"
 
@@ -9,13 +9,20 @@ void initReferenceState() {
     const GLfloat shininess[] = {50};
     glMaterialfv(GL_FRONT, GL_SPECULAR, white);
     glMaterialfv(GL_FRONT, GL_SHININESS, shininess);
-    for (GLenum light : {GL_LIGHT0, GL_LIGHT1, GL_LIGHT2}) {
-        glLightfv(light, GL_DIFFUSE, white);
-        glEnable(light);
-    }
-    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_NORMALIZE, GL_AUTO_NORMAL, GL_CULL_FACE,
-                       GL_ALPHA_TEST, GL_BLEND})
-        glEnable(cap);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, white);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHT2);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_AUTO_NORMAL);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -30,27 +37,41 @@ void drawReferenceFrame() {
     glLightfv(GL_LIGHT1, GL_POSITION, positions[1]);
     glLightfv(GL_LIGHT2, GL_POSITION, positions[2]);
     glPushMatrix();
+    glTranslatef(0, 0, 0);
     glRotatef(-50, 1, 0, 0);
+    glScalef(1, 1, 1);
+
+    glPushMatrix();
+    glRotatef(0, 0, 0, 1);
+    glTranslatef(10, 0, 0);
     for (int k = 0; k < 3; ++k) {
         glPushMatrix();
-        glTranslatef(10, 0, 0);
-        glRotatef(120.0f * k, 0, 1, 0);
+        glRotatef(120.0f * static_cast<float>(k), 0, 1, 0);
         glTranslatef(0.15f, 0, 0);
         glMaterialfv(GL_FRONT, GL_DIFFUSE, beads[k]);
-        glutSolidSphere(0.1, 36, 36);
+        glutSolidSphere(static_cast<double>(0.1f), 36, 36);
         glPopMatrix();
     }
+    glPopMatrix();
     glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
     glutSolidTorus(0.3, 10, 36, 180);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, yellow);
+    glPushMatrix();
     for (int k = 0; k < 10; ++k) {
         glPushMatrix();
-        glRotatef(36.0f * k, 0, 0, 1);
+        glRotatef(36.0f * static_cast<float>(k), 0, 0, 1);
         glTranslatef(10, 0, 0);
         glutSolidCube(1);
         glPopMatrix();
     }
     glPopMatrix();
+
+    glPopMatrix();
     glFlush();
     glutSwapBuffers();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::printf("Attention, erreur OpenGL %d\n", static_cast<int>(error));
+        std::fflush(stdout);
+    }
 }

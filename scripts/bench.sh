@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/ (Release) and runs them side by side on a virtual X
-# server: frame costs against their floors, motion events, start-up, memory and paused CPU.
-# Extra arguments go to the frame benchmark (for example --benchmark_filter=programFrame).
+# Builds the benchmarks in build-bench/ (Release, with symbols) and the Windows frame timer, and
+# runs them side by side on a virtual X server:
+#   - Google Benchmark: frames at three sizes against the reference and the empty frame, motion
+#     events, allocations (five repetitions, randomly interleaved; medians with min..max);
+#   - whole processes: start-up, peak memory, CPU running and paused;
+#   - callgrind: instructions per frame of the program, the reference and the empty frame, which
+#     unlike times repeat exactly on a shared machine;
+#   - the Windows build under wine against the Linux build, frame for frame, in turns.
+# Extra arguments go to the Google Benchmark run (for example --benchmark_filter=programFrame).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -9,10 +15,13 @@ ensure_packages "${build_packages[@]}" libbenchmark-dev libgtest-dev libx11-dev 
     xvfb x11-utils valgrind
 
 build="$repo_root/build-bench"
-# Release code with symbols, so that callgrind can tell the program's functions apart.
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
     -DBUILD_TESTING=ON -DRING_SCENE_BENCH=ON >/dev/null
-cmake --build "$build" --parallel --target ring_scene_frame_bench ring_scene_process_bench
+cmake --build "$build" --parallel "$jobs" --target ring_scene_frame_bench \
+    ring_scene_process_bench ring-scene-frame-timer
+"$repo_root/scripts/windows.sh" --with-bench
+timer="$build/bench/ring-scene-frame-timer"
+windows_timer="$repo_root/build-windows/ring-scene-frame-timer.exe"
 
 start_virtual_display
 echo "== frames and events"
@@ -23,19 +32,53 @@ echo "== processes"
 "$build/bench/ring_scene_process_bench"
 
 echo
-echo "== instructions of one program frame (callgrind, rasterising on the calling thread)"
-# Instruction counts repeat run after run, unlike times on a shared machine. The program's own
-# share is the instructions executed in its own source files (self cost) against everything
-# its idle and display handlers cause, GLUT and Mesa included.
-profile="$build/frame.callgrind"
-LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$profile" \
-    "$build/bench/ring_scene_frame_bench" --benchmark_filter='programFrame/450/250' \
-    --benchmark_min_time=4 >/dev/null 2>&1
-summary() { callgrind_annotate --auto=no --threshold=100 --inclusive="$1" "$profile"; }
-# The functions a frame runs: the idle step, the display handler and the ring model.
-frame_functions='(input/animation\.cpp:onIdle|render/frame\.cpp:onDisplay|render/ring_model\.cpp:[A-Za-z_:() ]*drawRingScene|render/ring_model\.cpp:[A-Za-z_:() ]*draw(Beads|Cubes))\(\) \['
-own=$(summary no | grep -E "$frame_functions" | awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
-handlers=$(summary yes | grep -E '(input/animation\.cpp:onIdle|render/frame\.cpp:onDisplay)\(\) \[' |
-    awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
-awk -v own="$own" -v all="$handlers" 'BEGIN {
-    printf "program code %d Ir of %d Ir caused by its handlers: %.5f%%\n", own, all, 100 * own / all }'
+echo "== instructions per frame (callgrind, rasterising on the calling thread)"
+# Only the frames are counted: collection is on inside runFrames alone.
+frames=20
+instructions() {
+    local out="$build/frames-$1.callgrind"
+    LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$out" \
+        --toggle-collect='*runFrames*' "$timer" "$1" "$frames" 1 >/dev/null 2>&1 || return 0
+    callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'
+}
+program_ir=$(instructions program)
+reference_ir=$(instructions reference)
+empty_ir=$(instructions empty)
+# The program's own code: self cost in its source files, over the same frames.
+own_ir=$(callgrind_annotate --auto=no --threshold=100 "$build/frames-program.callgrind" 2>/dev/null |
+    grep -E '(app|input|render)/[a-z_]+\.cpp:' | awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
+awk -v p="$program_ir" -v r="$reference_ir" -v e="$empty_ir" -v o="$own_ir" -v n="$frames" '
+    function per(x) { return x == "" ? "n/a" : sprintf("%.0f", x / n) }
+    function ratio(a, b) { return (a == "" || b == "" || b == 0) ? "n/a" : sprintf("%.4f", a / b) }
+    BEGIN {
+        printf "program   %s Ir per frame\n", per(p)
+        printf "reference %s Ir per frame   program/reference %s\n", per(r), ratio(p, r)
+        printf "empty     %s Ir per frame   program/empty %s\n", per(e), ratio(p, e)
+        printf "program code's own %s Ir per frame, %s of the program frame\n", per(o), ratio(o, p)
+    }'
+
+echo
+echo "== the Windows build under wine against the Linux build (450x250, in turns)"
+export WINEPREFIX="$repo_root/build-windows/wineprefix" WINEDEBUG=-all
+linux=() windows=()
+for round in 1 2 3 4 5; do
+    l=$("$timer" program 50 3 2>/dev/null | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+    w=$(timeout 120 wine "$windows_timer" program 50 3 2>/dev/null | tr -d '\r' |
+        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+    linux+=("${l:-n/a}") windows+=("${w:-n/a}")
+done
+printf '%s\n' "${linux[@]}" >"$build/linux-frames.txt"
+printf '%s\n' "${windows[@]}" >"$build/windows-frames.txt"
+echo "Linux   ms per frame, by round: ${linux[*]}"
+echo "Windows ms per frame, by round: ${windows[*]}"
+paste "$build/linux-frames.txt" "$build/windows-frames.txt" | awk '
+    $1 != "n/a" && $2 != "n/a" { l[++n] = $1; w[n] = $2 }
+    function median(a, k,   i, j, t) {
+        for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return a[int((k + 1) / 2)]
+    }
+    END {
+        if (n == 0) { print "Windows/Linux frame: n/a"; exit }
+        lm = median(l, n); wm = median(w, n)
+        printf "median Linux %.3f ms, Windows under wine %.3f ms: Windows/Linux %.3f\n", lm, wm, wm / lm
+    }'

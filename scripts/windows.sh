@@ -4,14 +4,21 @@
 # system's). freeglut is built from Debian's source package, kept under build-windows/.
 #
 #   --with-tests   also builds the Windows unit tests (build-windows/ring_scene_windows_tests.exe)
+#   --with-bench   also builds the frame timer (build-windows/ring-scene-frame-timer.exe)
 #
 # Every failure ends with a message and a non-zero status; the executable appears only once it
 # is complete, and is removed first, so that a failed run never leaves one that looks new.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-with_tests=0
-[ "${1:-}" = "--with-tests" ] && with_tests=1
+with_tests=0 with_bench=0
+for option in "$@"; do
+    case "$option" in
+    --with-tests) with_tests=1 ;;
+    --with-bench) with_bench=1 ;;
+    *) echo "windows.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 out="$repo_root/build-windows"
 exe="$out/ring-scene.exe"
@@ -76,6 +83,11 @@ if [ "$with_tests" -eq 1 ]; then
         -DRING_SCENE_GTEST_SOURCE=/usr/src/googletest)
     rm -f "$out/ring_scene_windows_tests.exe"
 fi
+if [ "$with_bench" -eq 1 ]; then
+    targets+=(ring-scene-frame-timer)
+    testing+=(-DRING_SCENE_BENCH=ON)
+    rm -f "$out/ring-scene-frame-timer.exe"
+fi
 cmake -S "$repo_root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release "${testing[@]}" -DGLUT_INCLUDE_DIR="$glut/include" \
     -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >/dev/null ||
@@ -101,9 +113,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         fail "wine could not start (wineboot)"
 fi
 
-if [ "$with_tests" -eq 1 ]; then
-    cp "$out/program/tests/windows/ring_scene_windows_tests.exe" "$out/tests.partial" &&
-        mv "$out/tests.partial" "$out/ring_scene_windows_tests.exe"
-fi
+# Each file appears only once it is complete.
+install_built() {
+    cp "$1" "$out/$(basename "$1").partial" && mv "$out/$(basename "$1").partial" "$out/$(basename "$1")"
+}
+[ "$with_tests" -eq 0 ] || install_built "$out/program/tests/windows/ring_scene_windows_tests.exe"
+[ "$with_bench" -eq 0 ] || install_built "$out/program/bench/ring-scene-frame-timer.exe"
 cp "$out/program/ring-scene.exe" "$exe.partial" && mv "$exe.partial" "$exe"
 echo "Built $exe; it imports only $(echo $imports | tr ' ' ',')."

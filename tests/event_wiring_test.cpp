@@ -25,8 +25,16 @@ using EventWiringTest = ProgramWindowTest;
 TEST_F(EventWiringTest, WindowHasTheProgramsSizePlaceAndBuffers) {
     EXPECT_EQ(width(), 450);
     EXPECT_EQ(height(), 250);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_X), 50);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 50);
+    // The window, or the frame a window manager puts around it, stands at 50, 50.
+    ASSERT_TRUE(xclient::connect());
+    const WindowGeometry g = xclient::geometry(xclient::findProgramWindow());
+    xclient::disconnect();
+    EXPECT_EQ(g.frameX, 50);
+    EXPECT_EQ(g.frameY, 50);
+    if (!windowManagerRunning()) {
+        EXPECT_EQ(glutGet(GLUT_WINDOW_X), 50);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_Y), 50);
+    }
     EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
     EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
     EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);

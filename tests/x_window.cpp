@@ -173,6 +173,13 @@ std::vector<unsigned char> readPresentedRegion(int x, int yFromTop, int width, i
     return readImage(display, drawable, x, yFromTop, width, height).rgb;
 }
 
+bool anyLit(const Picture& picture) {
+    for (const unsigned char c : picture.rgb)
+        if (c != 0)
+            return true;
+    return false;
+}
+
 int differingPixels(const Picture& a, const Picture& b, int tolerance) {
     if (a.width != b.width || a.height != b.height)
         return a.width * a.height;

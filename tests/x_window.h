@@ -51,6 +51,8 @@ struct Picture {
         return &rgb[(static_cast<size_t>(yFromTop) * width + x) * 3];
     }
 };
+// A picture with anything drawn in it.
+bool anyLit(const Picture& picture);
 // Pixels where the two pictures differ by more than the tolerance in some channel (all of
 // them when the sizes differ).
 int differingPixels(const Picture& a, const Picture& b, int tolerance = 0);

@@ -263,7 +263,11 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
     const std::vector<std::string> keys = {
         "space", "Return", "plus",  "minus", "Up",   "Down",    "Left", "Right",     "a",
         "z",     "1",      "equal", "F5",    "Home", "Page_Up", "Tab",  "BackSpace", "Delete"};
-    const std::vector<std::string> modifiers = {"Shift_L", "Control_L", "Alt_L"};
+    // A window manager takes Control and Alt combinations for itself (moving the window,
+    // switching desktops); they never reach the program there.
+    const std::vector<std::string> modifiers =
+        windowManagerRunning() ? std::vector<std::string>{"Shift_L"}
+                               : std::vector<std::string>{"Shift_L", "Control_L", "Alt_L"};
     const int sizes[][2] = {{1, 1}, {2000, 1500}, {450, 250}, {17, 600}, {800, 3}, {640, 480}};
     bool held[6] = {};
     for (int i = 0; i < events; ++i) {
@@ -296,6 +300,7 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
 
 TEST_F(Acceptance, SurvivesAStormOfInputAndResizes) {
     inputStorm(window, 20261216, 4000);
+    xclient::focus(window); // a window manager may have moved the focus on a click
     // Escape comes after every input of the storm: a status of 0 says the program took them all.
     EXPECT_EQ(quitWithEscape(), 0) << "stderr: " << readFile(process.stderrPath);
     EXPECT_EQ(readFile(process.stdoutPath), "");

@@ -44,11 +44,6 @@ std::vector<std::string> programEnvironment() {
     return {std::string("WINEPREFIX=") + winePrefix(), "WINEDEBUG=-all"};
 }
 
-bool anyLit(const Picture& picture) {
-    return std::any_of(picture.rgb.begin(), picture.rgb.end(),
-                       [](unsigned char c) { return c != 0; });
-}
-
 bool ringMoved(const Picture& a, const Picture& b) {
     return differingPixels(a, b) > kMostPixelsTheBeadsChange;
 }

@@ -68,9 +68,6 @@ std::vector<std::string> programEnvironment();
 // Whether the program runs through wine, which places its own frame around the program's.
 bool throughWine();
 
-// A picture with anything drawn in it.
-bool anyLit(const Picture& picture);
-
 // Whether two pictures show the ring at different tilts: more pixels differ than the beads
 // alone, wherever they are on the ring, can change.
 bool ringMoved(const Picture& a, const Picture& b);

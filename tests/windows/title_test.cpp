@@ -17,11 +17,11 @@ struct CodePageCase {
 
 TEST(WindowTitle, IsWrittenInTheProcessCodePage) {
     const CodePageCase cases[] = {
-        {1252, "Programmation \xE9v\xE9nementielle avec GLUt"},         // Western
-        {28591, "Programmation \xE9v\xE9nementielle avec GLUt"},        // Latin-1
+        {1252, "Programmation \xE9v\xE9nementielle avec GLUt"},          // Western
+        {28591, "Programmation \xE9v\xE9nementielle avec GLUt"},         // Latin-1
         {65001, "Programmation \xC3\xA9v\xC3\xA9nementielle avec GLUt"}, // UTF-8
-        {1251, "Programmation evenementielle avec GLUt"},               // Cyrillic: nearest
-        {1253, "Programmation evenementielle avec GLUt"},               // Greek: nearest
+        {1251, "Programmation evenementielle avec GLUt"},                // Cyrillic: nearest
+        {1253, "Programmation evenementielle avec GLUt"},                // Greek: nearest
     };
     for (const CodePageCase& c : cases) {
         char title[128];

@@ -1,0 +1,86 @@
+// Times whole frames in the program's own window, with nothing but the program's libraries: the
+// same source builds for Linux and for Windows, so that both builds are measured alike. Also
+// the driver of the instruction counts, which callgrind takes inside runFrames only.
+//
+//   ring-scene-frame-timer [program|reference|empty] [frames per round] [rounds]
+//
+// Prints the milliseconds per frame of each round, then their median, minimum and maximum.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/event_wiring.h"
+#include "app/glut.h"
+#include "app/scene_state.h"
+#include "bench/reference_scene.h"
+#include "input/animation.h"
+#include "render/frame.h"
+#include "render/render_state.h"
+
+namespace {
+
+enum class Kind { program, reference, empty };
+
+// Kept out of line, so that callgrind can collect inside it alone.
+__attribute__((noinline)) void runFrames(Kind kind, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        switch (kind) {
+        case Kind::program:
+            onIdle();
+            onDisplay();
+            break;
+        case Kind::reference: drawReferenceFrame(); break;
+        case Kind::empty:
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glutSwapBuffers();
+            break;
+        }
+        glFinish(); // the rendering belongs to the frame
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    openWindow(&argc, argv);
+    initRenderState();
+    registerHandlers();
+    glutIdleFunc(nullptr); // frames are run here, not by GLUT's loop
+    const char* kindName = argc > 1 ? argv[1] : "program";
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
+    Kind kind = Kind::program;
+    if (std::strcmp(kindName, "reference") == 0) {
+        kind = Kind::reference;
+        initReferenceState();
+    } else if (std::strcmp(kindName, "empty") == 0) {
+        kind = Kind::empty;
+    } else if (std::strcmp(kindName, "program") != 0 || frames < 1 || rounds < 1 || rounds > 99) {
+        std::fprintf(stderr, "usage: %s [program|reference|empty] [frames] [rounds]\n", argv[0]);
+        return 2;
+    }
+    // Until the window is mapped and reshaped at its own size.
+    for (int i = 0; i < 1000 && glutGet(GLUT_WINDOW_WIDTH) != 450; ++i)
+        glutMainLoopEvent();
+    glutMainLoopEvent();
+
+    double perFrame[99];
+    for (int r = 0; r < rounds; ++r) {
+        scene = SceneState{}; // every round starts from the starting picture
+        const auto start = std::chrono::steady_clock::now();
+        runFrames(kind, frames);
+        const std::chrono::duration<double, std::milli> spent =
+            std::chrono::steady_clock::now() - start;
+        perFrame[r] = spent.count() / frames;
+        std::printf("round %d: %.3f ms per frame\n", r + 1, perFrame[r]);
+    }
+    std::sort(perFrame, perFrame + rounds);
+    std::printf("%s frame at %dx%d: median %.3f ms, min %.3f, max %.3f over %d rounds of %d\n",
+                kindName, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                perFrame[rounds / 2], perFrame[0], perFrame[rounds - 1], rounds, frames);
+    std::fflush(stdout);
+    return 0;
+}
