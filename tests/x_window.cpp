@@ -18,6 +18,25 @@
 namespace {
 
 Display* own = nullptr;
+Display* titleReader = nullptr;
+
+// Windows come and go while the tests walk the tree (a window manager's frame, a program just
+// killed): errors about them on the tests' own connections are expected and ignored. Errors on
+// any other connection (GLUT's, in the unit tests) go to the handler that was there before.
+XErrorHandler previousHandler = nullptr;
+
+int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if ((display == own || display == titleReader) &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable ||
+         error->error_code == BadMatch))
+        return 0;
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+void handleErrorsOfOwnConnections() {
+    if (previousHandler == nullptr)
+        previousHandler = XSetErrorHandler(ignoreVanishedWindows);
+}
 
 unsigned char channel(unsigned long pixel, unsigned long mask) {
     int shift = 0;
@@ -110,7 +129,8 @@ const char kTitleLatin1[] = "Programmation \xE9v\xE9nementielle avec GLUt";
 
 WindowTitle readProgramTitle() {
     WindowTitle found;
-    Display* display = XOpenDisplay(nullptr);
+    handleErrorsOfOwnConnections();
+    Display* display = titleReader = XOpenDisplay(nullptr);
     if (display == nullptr)
         return found;
     if (const Window window = findNamed(display)) {
@@ -118,6 +138,7 @@ WindowTitle readProgramTitle() {
         found.netWmName = textProperty(display, window, "_NET_WM_NAME");
     }
     XCloseDisplay(display);
+    titleReader = nullptr;
     return found;
 }
 
@@ -215,6 +236,7 @@ std::string savePicture(const Picture& picture, const std::string& path) {
 namespace xclient {
 
 bool connect() {
+    handleErrorsOfOwnConnections();
     if (own == nullptr)
         own = XOpenDisplay(nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
@@ -297,6 +319,16 @@ void releaseButton(int button) {
 void resize(unsigned long window, int width, int height) {
     XResizeWindow(own, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     sync();
+}
+
+bool resizeAndWait(unsigned long window, int width, int height) {
+    resize(window, width, height);
+    return waitUntil(
+        [&] {
+            const WindowGeometry g = geometry(window);
+            return g.width == width && g.height == height;
+        },
+        kProgramBound);
 }
 
 void sendDeleteRequest(unsigned long window) {

@@ -87,6 +87,9 @@ void movePointer(unsigned long window, int x, int y);
 void pressButton(int button);
 void releaseButton(int button);
 void resize(unsigned long window, int width, int height);
+// The same, then waits until the window has that size: at once without a window manager, which
+// otherwise applies the request in its own time. False when it never did.
+bool resizeAndWait(unsigned long window, int width, int height);
 // The request a window manager sends when the user closes the window.
 void sendDeleteRequest(unsigned long window);
 // Waits until the server has handled everything sent so far.

@@ -264,11 +264,14 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
         "space", "Return", "plus",  "minus", "Up",   "Down",    "Left", "Right",     "a",
         "z",     "1",      "equal", "F5",    "Home", "Page_Up", "Tab",  "BackSpace", "Delete"};
     // A window manager takes Control and Alt combinations for itself (moving the window,
-    // switching desktops); they never reach the program there.
+    // switching desktops), and clicks outside the window open its menus, which take the
+    // keyboard; none of these would reach the program there.
+    const bool managed = windowManagerRunning();
     const std::vector<std::string> modifiers =
-        windowManagerRunning() ? std::vector<std::string>{"Shift_L"}
-                               : std::vector<std::string>{"Shift_L", "Control_L", "Alt_L"};
+        managed ? std::vector<std::string>{"Shift_L"}
+                : std::vector<std::string>{"Shift_L", "Control_L", "Alt_L"};
     const int sizes[][2] = {{1, 1}, {2000, 1500}, {450, 250}, {17, 600}, {800, 3}, {640, 480}};
+    int width = kWidth, height = kHeight;
     bool held[6] = {};
     for (int i = 0; i < events; ++i) {
         const int kind = static_cast<int>(random() % 100);
@@ -286,10 +289,15 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
             // Inside the window and far outside it.
             const int x = static_cast<int>(random() % 3000) - 800;
             const int y = static_cast<int>(random() % 2400) - 600;
-            xclient::movePointer(window, x, y);
+            if (managed)
+                xclient::movePointer(window, (x + 800) % width, (y + 600) % height);
+            else
+                xclient::movePointer(window, x, y);
         } else {
             const auto& size = sizes[random() % (sizeof sizes / sizeof sizes[0])];
             xclient::resize(window, size[0], size[1]);
+            width = size[0];
+            height = size[1];
         }
     }
     for (int button = 1; button <= 5; ++button)
@@ -327,8 +335,8 @@ class HeapInUse : public ProgramUnderTest {
         pause();
         const int sizes[][2] = {{900, 500}, {300, 200}, {1200, 800}};
         for (int round = 0; round < rounds && !HasFailure(); ++round) {
-            xclient::resize(window, sizes[round % 3][0], sizes[round % 3][1]);
-            xclient::resize(window, kWidth, kHeight);
+            EXPECT_TRUE(xclient::resizeAndWait(window, sizes[round % 3][0], sizes[round % 3][1]));
+            EXPECT_TRUE(xclient::resizeAndWait(window, kWidth, kHeight));
             drag(1, 100, 100, 140, 80, 4); // steps of a quarter and an eighth of a unit: exact
             drag(1, 140, 80, 100, 100, 4);
             for (int i = 0; i < 3; ++i) {
