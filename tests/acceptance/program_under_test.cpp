@@ -113,28 +113,27 @@ void ProgramUnderTest::takeFence(const Picture& still) {
 }
 
 ::testing::AssertionResult ProgramUnderTest::fenceShowsNothingChanged(const std::string& input) {
-    const auto same = [](const Picture& a, const Picture& b) { return differingPixels(a, b) == 0; };
-    xclient::tapKey("Up");
-    Picture seen;
-    if (!waitUntil(
-            [&] {
-                seen = xclient::grab(window);
-                return same(fenceUp, seen);
-            },
-            bound))
-        return ::testing::AssertionFailure()
-               << "after " << input << ", the fence's Up arrow did not give its picture "
-               << keep(fenceUp, "fence_up") << "; saw " << keep(seen, input + "_up");
-    xclient::tapKey("Down");
-    if (!waitUntil(
-            [&] {
-                seen = xclient::grab(window);
-                return same(fenceStill, seen);
-            },
-            bound))
-        return ::testing::AssertionFailure()
-               << "after " << input << ", the fence's Down arrow did not bring back "
-               << keep(fenceStill, "fence_still") << "; saw " << keep(seen, input + "_down");
+    // Each arrow of the fence must give exactly its reference picture.
+    const struct {
+        const char* key;
+        const Picture& expected;
+        const char* gives;
+    } steps[] = {{"Up", fenceUp, "the fence's Up arrow did not give its picture"},
+                 {"Down", fenceStill, "the fence's Down arrow did not bring back"}};
+    for (const auto& step : steps) {
+        xclient::tapKey(step.key);
+        Picture seen;
+        if (!waitUntil(
+                [&] {
+                    seen = xclient::grab(window);
+                    return differingPixels(step.expected, seen) == 0;
+                },
+                bound))
+            return ::testing::AssertionFailure()
+                   << "after " << input << ", " << step.gives << " "
+                   << keep(step.expected, std::string("fence_") + step.key) << "; saw "
+                   << keep(seen, input + "_" + step.key);
+    }
     return ::testing::AssertionSuccess();
 }
 
