@@ -54,7 +54,7 @@ awk -v p="$program_ir" -v r="$reference_ir" -v e="$empty_ir" -v o="$own_ir" -v n
         printf "program   %s Ir per frame\n", per(p)
         printf "reference %s Ir per frame   program/reference %s\n", per(r), ratio(p, r)
         printf "empty     %s Ir per frame   program/empty %s\n", per(e), ratio(p, e)
-        printf "program code's own %s Ir per frame, %s of the program frame\n", per(o), ratio(o, p)
+        printf "own code of the program %s Ir per frame, %s%% of the program frame\n", per(o), (o == "" || p == "" || p == 0) ? "n/a" : sprintf("%.5f", 100 * o / p)
     }'
 
 echo

@@ -53,8 +53,5 @@ cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     "${glut_args[@]}" "${windows[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
-# Mesa unloads its driver before the process ends, so the driver's allocations reach the leak
-# checker without names; leaks are looked for with valgrind instead.
-export ASAN_OPTIONS=detect_leaks=0
 cd "$build"
 ctest --output-on-failure "${ctest_args[@]}"

@@ -109,7 +109,8 @@ done
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Setting up a wine prefix in $WINEPREFIX" >&2
-    timeout 300 wineboot --init >/dev/null 2>&1 && timeout 60 wineserver --wait ||
+    # With no display: nothing of it may show on the user's desktop.
+    env -u DISPLAY timeout 300 wineboot --init >/dev/null 2>&1 && timeout 60 wineserver --wait ||
         fail "wine could not start (wineboot)"
 fi
 

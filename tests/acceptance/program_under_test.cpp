@@ -29,7 +29,8 @@ bool throughWine() {
 }
 
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {PROGRAM_PATH};
+    const char* other = std::getenv("RING_SCENE_TEST_PROGRAM"); // an installed copy, say
+    std::vector<std::string> command = {other != nullptr && *other != '\0' ? other : PROGRAM_PATH};
 #if defined(WINE_PATH)
     if (throughWine())
         command = {WINE_PATH, WINDOWS_PROGRAM_PATH};

@@ -60,8 +60,9 @@ class ProgramUnderTest : public ::testing::Test {
     Picture fenceStill, fenceUp;
 };
 
-// The command that starts the program with the given arguments: the built program, or, with
-// RING_SCENE_TEST_WINE_PREFIX set, the Windows build under wine in that prefix.
+// The command that starts the program with the given arguments: the built program, the one
+// RING_SCENE_TEST_PROGRAM names, or, with RING_SCENE_TEST_WINE_PREFIX set, the Windows build
+// under wine in that prefix.
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments = {});
 // What the program's environment needs besides the test's: wine's prefix, under wine.
 std::vector<std::string> programEnvironment();
