@@ -13,10 +13,6 @@ std::string testName() {
 // The beads cover a few dozen pixels at the starting zoom; a degree of tilt moves thousands.
 constexpr int kMostPixelsTheBeadsChange = 400;
 
-} // namespace
-
-namespace {
-
 const char* winePrefix() {
     const char* prefix = std::getenv("RING_SCENE_TEST_WINE_PREFIX");
     return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
