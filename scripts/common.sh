@@ -33,9 +33,10 @@ ensure_packages() {
         return 1
     fi
     echo "Installing ${missing[*]}" >&2
-    if ! { apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}" >/dev/null; }; then
+    # Bounded, so that a held lock or a dead mirror ends the run instead of hanging it.
+    if ! { timeout 600 apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive timeout 1800 apt-get install -y -qq \
+            --no-install-recommends "${missing[@]}" >/dev/null; }; then
         echo "Could not install: ${missing[*]}" >&2
         return 1
     fi
