@@ -25,7 +25,12 @@ namespace {
 enum class Kind { program, reference, empty };
 
 // Kept out of line, so that callgrind can collect inside it alone.
-__attribute__((noinline)) void runFrames(Kind kind, int frames) {
+#if defined(_MSC_VER)
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
+    void runFrames(Kind kind, int frames) {
     for (int i = 0; i < frames; ++i) {
         switch (kind) {
         case Kind::program:
