@@ -26,11 +26,11 @@ enum class Kind { program, reference, empty };
 
 // Kept out of line, so that callgrind can collect inside it alone.
 #if defined(_MSC_VER)
-__declspec(noinline)
+#define OUT_OF_LINE __declspec(noinline)
 #else
-__attribute__((noinline))
+#define OUT_OF_LINE __attribute__((noinline))
 #endif
-    void runFrames(Kind kind, int frames) {
+OUT_OF_LINE void runFrames(Kind kind, int frames) {
     for (int i = 0; i < frames; ++i) {
         switch (kind) {
         case Kind::program:
