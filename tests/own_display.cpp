@@ -1,5 +1,7 @@
 #include "tests/own_display.h"
 
+#include "tests/wait.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -13,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -114,15 +115,14 @@ std::string startOwnDisplay() {
     if (manager == nullptr || *manager == '\0')
         return "";
     windowManagerPid = spawnTied({manager}, "/dev/null", "/dev/null", SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!windowManagerRunning()) {
-        if (std::chrono::steady_clock::now() > deadline ||
-            waitpid(windowManagerPid, nullptr, WNOHANG) != 0) {
-            stop(windowManagerPid);
-            stop(serverPid);
-            return std::string("the window manager ") + manager + " did not take over within 30 s";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool tookOver = waitUntil(
+        [] { return windowManagerRunning() || waitpid(windowManagerPid, nullptr, WNOHANG) != 0; },
+        kProgramBound);
+    if (!tookOver || !windowManagerRunning()) {
+        stop(windowManagerPid);
+        stop(serverPid);
+        return std::string("the window manager ") + manager + " did not take over within " +
+               std::to_string(kProgramBound.count()) + " s";
     }
     return "";
 }

@@ -1,5 +1,6 @@
 #include "tests/acceptance/program_process.h"
 #include "tests/own_display.h"
+#include "tests/wait.h"
 #include "tests/x_window.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 ProgramProcess startProgram(const std::vector<std::string>& command, const std::string& logName,
                             const std::vector<std::string>& environment,
@@ -24,23 +24,17 @@ ProgramProcess startProgram(const std::vector<std::string>& command, const std::
 }
 
 int waitForExit(ProgramProcess& process, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (process.pid > 0) {
-        int status = 0;
-        const pid_t done = waitpid(process.pid, &status, WNOHANG);
-        if (done == process.pid) {
-            process.pid = -1;
-            if (WIFEXITED(status))
-                return WEXITSTATUS(status);
-            return 128 + WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            killProgram(process);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    const bool ended =
+        process.pid > 0 &&
+        waitUntil([&] { return waitpid(process.pid, &status, WNOHANG) == process.pid; },
+                  std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(10));
+    if (!ended) {
+        killProgram(process);
+        return -1;
     }
-    return -1;
+    process.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool isRunning(const ProgramProcess& process) {
