@@ -253,15 +253,20 @@ unsigned long findProgramWindow() {
     return findNamed(own);
 }
 
-unsigned long waitForProgramWindow(std::chrono::milliseconds bound) {
+unsigned long waitForProgramWindow(std::chrono::milliseconds bound,
+                                   const std::function<bool()>& worthWaiting) {
     Window window = 0;
+    bool givenUp = false;
     waitUntil(
         [&] {
             window = findNamed(own);
-            return window != 0 && geometry(window).viewable;
+            if (window != 0 && geometry(window).viewable)
+                return true;
+            givenUp = worthWaiting && !worthWaiting();
+            return givenUp;
         },
         bound);
-    return window != 0 && geometry(window).viewable ? window : 0;
+    return !givenUp && window != 0 && geometry(window).viewable ? window : 0;
 }
 
 WindowGeometry geometry(unsigned long window) {

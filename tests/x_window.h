@@ -5,6 +5,7 @@
 // OpenGL and GLUT.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ bool connect();
 void disconnect();
 // The program's top-level window (the one named "Programmation..."), 0 while there is none.
 unsigned long findProgramWindow();
-// Waits, within the bound, for the program's window to be viewable; 0 if it never was.
-unsigned long waitForProgramWindow(std::chrono::milliseconds bound);
+// Waits, within the bound, for the program's window to be viewable; 0 if it never was, or once
+// the given check (the program still running, say) fails.
+unsigned long waitForProgramWindow(std::chrono::milliseconds bound,
+                                   const std::function<bool()>& worthWaiting = nullptr);
 WindowGeometry geometry(unsigned long window);
 Picture grab(unsigned long window);
 void focus(unsigned long window);

@@ -58,8 +58,10 @@ void ProgramUnderTest::start(const std::vector<std::string>& command,
     all.insert(all.end(), environment.begin(), environment.end());
     process = startProgram(command, testName(), all, stdoutPath);
     ASSERT_GT(process.pid, 0) << "could not start " << command[0];
-    window = xclient::waitForProgramWindow(bound);
-    ASSERT_NE(window, 0UL) << "no window appeared; stderr: " << readFile(process.stderrPath);
+    window = xclient::waitForProgramWindow(bound, [&] { return isRunning(process); });
+    ASSERT_NE(window, 0UL) << "no window appeared"
+                           << (isRunning(process) ? "" : ", the program ended")
+                           << "; stderr: " << readFile(process.stderrPath);
     ASSERT_TRUE(waitUntil([&] { return anyLit(xclient::grab(window)); }, bound))
         << "the window stayed black";
     xclient::focus(window);
