@@ -41,6 +41,9 @@ if [ -n "$freeglut_tarball" ]; then
     cmake --install "$build/freeglut-build" >/dev/null
     glut_args=(-DGLUT_INCLUDE_DIR="$build/freeglut/include"
         -DGLUT_glut_LIBRARY="$build/freeglut/lib/libglut.so")
+    # Inside the build tree, so left out of an installed program's run path: the installed copy
+    # that a test starts finds it here.
+    export LD_LIBRARY_PATH="$build/freeglut/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
 
 # The Windows build, whose acceptance tests run under wine with the others.
