@@ -75,10 +75,6 @@ long statusKilobytes(const ProgramProcess& process, const std::string& field) {
 
 } // namespace
 
-long residentKilobytes(const ProgramProcess& process) {
-    return statusKilobytes(process, "VmRSS:");
-}
-
 long peakResidentKilobytes(const ProgramProcess& process) {
     return statusKilobytes(process, "VmHWM:");
 }

@@ -26,10 +26,9 @@ int waitForExit(ProgramProcess& process, int timeoutMs);
 bool isRunning(const ProgramProcess& process);
 void killProgram(ProgramProcess& process);
 
-// CPU time (user and system) the process has used so far, in seconds, and its resident memory
-// now and at its peak, in kilobytes, from /proc.
+// CPU time (user and system) the process has used so far, in seconds, and its peak resident
+// memory, in kilobytes, from /proc.
 double cpuSeconds(const ProgramProcess& process);
-long residentKilobytes(const ProgramProcess& process);
 long peakResidentKilobytes(const ProgramProcess& process);
 
 // The heap figures of a program started with the heap counter preloaded, from the file it keeps
