@@ -38,7 +38,7 @@ void leakingSpecialKey(int key, int x, int y) {
 }
 
 void erringSpecialKey(int key, int x, int y) {
-    glEnable(0); // GL_INVALID_ENUM
+    glDepthFunc(0); // GL_INVALID_ENUM, on the desktop and in the browser alike
     onSpecialKey(key, x, y);
 }
 
