@@ -16,6 +16,15 @@
 #include <cstdlib>
 #include <string>
 
+// Mesa unloads its driver before the process ends, so the driver's allocations reach the leak
+// checker without names; leaks are looked for with valgrind and the heap counter instead. This
+// holds for every process that draws on a display of its own (the test executables and the
+// tools beside them) when it is built with the sanitizers, and, through the environment,
+// for the sanitized programs it starts.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 extern char** environ;
 
 namespace {

@@ -10,14 +10,6 @@
 
 #include "tests/own_display.h"
 
-// Mesa unloads its driver before the process ends, so the driver's allocations reach the leak
-// checker without names; leaks are looked for with valgrind and the heap counter instead. This
-// holds for the test process when it is built with the sanitizers, and, through the environment,
-// for the sanitized programs it starts.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 int main(int argc, char** argv) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     ::testing::InitGoogleTest(&argc, argv);

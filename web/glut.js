@@ -208,6 +208,10 @@ var LibraryRingSceneGlut = {
     GLUT.listen(window, 'mouseup', GLUT.onMouseup, true);
     GLUT.listen(window, 'mousemove', GLUT.onMousemove, true);
     GLUT.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    // What the page's tests wait on: frames drawn, idle steps taken, and whether it has ended.
+    Module['glutCounters'] = function() {
+      return {frames: GLUT.framesDrawn, steps: GLUT.idleSteps, ended: GLUT.ended};
+    };
   },
 
   glutInitDisplayMode: function(mode) {

@@ -1,0 +1,135 @@
+// What the page must show at a given state of the scene, for the browser tests: the desktop
+// program's own frame at that state, drawn by its handlers with the real freeglut and Mesa on an
+// X server of this process's own and saved as a PPM, and the scene model's expectations at the
+// points worth probing, printed as JSON.
+//
+//   ring-scene-expected-frame TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm
+//
+// The numbers are read as doubles and stored as the floats the program keeps, so that the
+// shortest decimal form of a float the page reports gives back the very same float.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/event_wiring.h"
+#include "app/glut.h"
+#include "app/scene_state.h"
+#include "render/frame.h"
+#include "render/render_state.h"
+#include "tests/own_display.h"
+#include "tests/scene_model.h"
+#include "tests/wait.h"
+#include "tests/x_window.h"
+
+#include <GL/glx.h>
+
+namespace {
+
+int frames = 0;
+
+void countingDisplay() {
+    onDisplay();
+    ++frames;
+}
+
+bool parse(const char* text, float& out) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value))
+        return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+void printColour(const Rgb& c) {
+    std::printf("[%.6f, %.6f, %.6f]", c[0], c[1], c[2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SceneState state;
+    const int width = argc == 10 ? std::atoi(argv[7]) : 0;
+    const int height = argc == 10 ? std::atoi(argv[8]) : 0;
+    if (argc != 10 || width < 1 || height < 1 || width > 2000 || height > 1500 || !parse(argv[1], state.tilt) || !parse(argv[2], state.zoom) ||
+        !parse(argv[3], state.panX) || !parse(argv[4], state.panY) ||
+        !parse(argv[5], state.orbitAngle) || !parse(argv[6], state.spinAngle)) {
+        std::fprintf(stderr, "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm\n", argv[0]);
+        return 2;
+    }
+    const std::string display = startOwnDisplay();
+    if (!display.empty()) {
+        std::fprintf(stderr, "%s\n", display.c_str());
+        return 1;
+    }
+
+    int glutArgc = 1;
+    char name[] = "ring-scene-expected-frame";
+    char* glutArgv[] = {name, nullptr};
+    openWindow(&glutArgc, glutArgv);
+    initRenderState();
+    registerHandlers();
+    glutIdleFunc(nullptr); // held still at the given state
+    glutDisplayFunc(countingDisplay);
+    glutReshapeWindow(width, height);
+    state.animating = 0;
+    scene = state;
+
+    // Drawn at the size asked for, and settled: a pass that draws nothing with no event left
+    // after a round trip.
+    Display* x = glXGetCurrentDisplay();
+    const bool drawn = waitUntil(
+        [width, height] {
+            glutMainLoopEvent();
+            return frames > 0 && glutGet(GLUT_WINDOW_WIDTH) == width &&
+                   glutGet(GLUT_WINDOW_HEIGHT) == height;
+        },
+        kProgramBound, std::chrono::milliseconds(5));
+    const bool settled = drawn && waitUntil(
+                                      [x] {
+                                          const int before = frames;
+                                          glutMainLoopEvent();
+                                          XSync(x, False);
+                                          return frames == before && XPending(x) == 0;
+                                      },
+                                      kProgramBound, std::chrono::milliseconds(0));
+    if (!settled) {
+        std::fprintf(stderr, "the desktop frame was never drawn and settled\n");
+        return 1;
+    }
+
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb = readPresentedRegion(0, 0, width, height);
+    savePicture(picture, argv[9]);
+
+    const View view = sceneView(width, height, state.panX, state.panY, state.tilt, state.zoom,
+                                state.orbitAngle, state.spinAngle);
+    std::vector<ScenePoint> points = ringCubesAndMiddle();
+    for (int k = 0; k < 3; ++k) {
+        points.push_back({"bead " + std::to_string(k),
+                          transformPoint(beadFrame(state.orbitAngle, state.spinAngle, k), {0, 0, 0}),
+                          state.orbitAngle, false});
+    }
+    std::printf("{\"width\": %d, \"height\": %d, \"tolerance\": %.6f, \"probes\": [", width, height,
+                kProbeTolerance);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const ScenePoint& p = points[i];
+        const ColourRange range = p.black ? ColourRange{project(view, p.model), {0, 0, 0}, {0, 0, 0}}
+                                          : expectedColour(view, p.model, p.ringDegrees);
+        std::printf("%s\n  {\"what\": \"%s\", \"visible\": %s, \"x\": %d, \"y\": %d, \"low\": ",
+                    i ? "," : "", p.what.c_str(), range.at.visible ? "true" : "false",
+                    static_cast<int>(std::floor(range.at.x)),
+                    height - 1 - static_cast<int>(std::floor(range.at.y)));
+        printColour(range.low);
+        std::printf(", \"high\": ");
+        printColour(range.high);
+        std::printf("}");
+    }
+    std::printf("]}\n");
+    return 0;
+}

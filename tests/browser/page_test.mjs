@@ -1,0 +1,456 @@
+// The web page, opened from disk in headless Chromium and driven only through the browser's
+// input pipeline (Playwright's keyboard and mouse, and raw key events for other layouts). Every
+// wait is on something the page shows or reports; "nothing changed" is shown with a fence, a
+// later input whose effect is known.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { PNG } from 'pngjs';
+import { launchBrowser, waitInPage } from './browser.mjs';
+
+const pageUrl = pathToFileURL(process.env.RING_SCENE_WEB_PAGE).href;
+const seededUrl = pathToFileURL(process.env.RING_SCENE_WEB_SEEDED_PAGE).href;
+const expectedFrameTool = process.env.RING_SCENE_EXPECTED_FRAME;
+const outputDir = join(process.env.RING_SCENE_TEST_OUTPUT || '.', 'web');
+mkdirSync(outputDir, { recursive: true });
+
+const kTitle = 'Programmation événementielle avec GLUt';
+const f32 = Math.fround;
+const kFactor = f32(1.01);
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// A fresh page with the program started; every uncaught exception and console error it shows
+// is kept, and checked when the test closes it.
+async function openProgram(t, url = pageUrl, viewport = { width: 1000, height: 700 }) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(viewport);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  t.after(async () => {
+    await page.close();
+    assert.deepEqual(problems, [], 'the page threw or reported an error');
+  });
+  await page.goto(url);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  return { page, lines };
+}
+
+const state = (page) => page.evaluate(() => Module.sceneState());
+const counters = (page) => page.evaluate(() => Module.glutCounters());
+
+// The keyboard goes to the canvas once it has been clicked; a click without motion changes
+// nothing in the view.
+async function focusCanvas(page) {
+  await page.locator('#canvas').click();
+  await waitInPage(page, 'the canvas taking the focus', () => document.activeElement?.id === 'canvas');
+}
+
+// Presses a key and waits until the state shows its effect.
+async function pressUntil(page, key, what, condition, arg) {
+  await page.keyboard.press(key);
+  return waitInPage(page, what, condition, arg);
+}
+
+// Pauses, then tilts up and down again: the frame after the Down shows the paused state with the
+// tilt it had, and says that the arrows' frames were drawn.
+async function pauseStill(page) {
+  await focusCanvas(page);
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  return fence(page);
+}
+
+// Up then Down, each waited for in the state and in a drawn frame. Returns the state after.
+async function fence(page) {
+  for (const [key, step] of [['ArrowUp', 1], ['ArrowDown', -1]]) {
+    const before = await page.evaluate(() => [Module.sceneState().tilt, Module.glutCounters().frames]);
+    await pressUntil(page, key, `the frame after ${key}`,
+      ([tilt, frames, step]) => Module.sceneState().tilt === tilt + step &&
+        Module.glutCounters().frames > frames, [...before, step]);
+  }
+  return state(page);
+}
+
+async function picture(page) {
+  const png = PNG.sync.read(await page.locator('#canvas').screenshot());
+  return { width: png.width, height: png.height, rgba: png.data, channels: 4 };
+}
+
+function readPpm(path) {
+  const data = readFileSync(path);
+  const header = data.subarray(0, 64).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  assert.ok(header, `${path} is not a binary PPM`);
+  return { width: +header[1], height: +header[2], rgba: data.subarray(header[0].length), channels: 3 };
+}
+
+function savePng(p, name) {
+  const png = new PNG({ width: p.width, height: p.height });
+  for (let i = 0; i < p.width * p.height; i++) {
+    for (let c = 0; c < 3; c++) png.data[i * 4 + c] = p.rgba[i * p.channels + c];
+    png.data[i * 4 + 3] = 255;
+  }
+  const path = join(outputDir, `${name}.png`);
+  writeFileSync(path, PNG.sync.write(png));
+  return path;
+}
+
+// The desktop program's frame and the scene model's probes at the state the page reports.
+function expectedAt(s, width, height, name) {
+  const ppm = join(outputDir, `${name}-desktop.ppm`);
+  const args = [s.tilt, s.zoom, s.panX, s.panY, s.orbitAngle, s.spinAngle, width, height].map(String);
+  const json = execFileSync(expectedFrameTool, [...args, ppm], { timeout: 60_000 }).toString();
+  return { model: JSON.parse(json), desktop: readPpm(ppm) };
+}
+
+// The page's picture against the desktop's at the same state (mean difference per channel,
+// of 255) and against the scene model at its probes.
+function compareWithDesktop(seen, s, name) {
+  const { model, desktop } = expectedAt(s, seen.width, seen.height, name);
+  assert.equal(seen.width, desktop.width, 'picture width');
+  assert.equal(seen.height, desktop.height, 'picture height');
+  let sum = 0;
+  for (let i = 0; i < seen.width * seen.height; i++)
+    for (let c = 0; c < 3; c++)
+      sum += Math.abs(seen.rgba[i * 4 + c] - desktop.rgba[i * 3 + c]);
+  const mean = sum / (seen.width * seen.height * 3);
+  const failures = [];
+  // Rasterizers differ in the last bit of a blend and on the odd edge pixel; a mean of half a
+  // level per channel allows that and nothing more: one misplaced cube alone moves it by more.
+  if (mean > 0.5) failures.push(`mean difference from the desktop's frame ${mean.toFixed(3)} > 0.5`);
+  const tolerance = model.tolerance * 255;
+  const visible = model.probes.filter((p) => p.visible);
+  if (visible.length < 10) failures.push(`only ${visible.length} probes fall inside the picture`);
+  for (const p of visible) {
+    const i = (p.y * seen.width + p.x) * 4;
+    const rgb = [0, 1, 2].map((c) => seen.rgba[i + c]);
+    const inRange = rgb.every((v, c) => v >= p.low[c] * 255 - tolerance && v <= p.high[c] * 255 + tolerance);
+    if (!inRange) {
+      failures.push(`${p.what} at (${p.x}, ${p.y}): expected ${p.low.map((v) => (v * 255).toFixed(0))}..` +
+        `${p.high.map((v) => (v * 255).toFixed(0))}, saw ${rgb}`);
+    }
+  }
+  if (failures.length) {
+    const seenPath = savePng(seen, `${name}-page`);
+    const desktopPath = savePng(desktop, `${name}-desktop`);
+    assert.fail(`${failures.join('\n')}\n(pictures: ${seenPath}, ${desktopPath})`);
+  }
+  return mean;
+}
+
+test('opens from disk with its title, a 450x250 canvas and the controls beside it', async (t) => {
+  const { page } = await openProgram(t);
+  assert.equal(await page.title(), kTitle);
+  assert.equal(await page.locator('h1').textContent(), kTitle);
+  assert.equal(await page.evaluate(() => document.characterSet), 'UTF-8');
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height,
+      name: c.getAttribute('aria-label'), focusable: c.tabIndex >= 0 };
+  });
+  assert.deepEqual([canvas.width, canvas.height, canvas.cssWidth, canvas.cssHeight], [450, 250, 450, 250]);
+  assert.ok(canvas.name && canvas.name.length > 10, 'the canvas has an accessible name');
+  assert.ok(canvas.focusable, 'the canvas can take the keyboard focus');
+  const text = await page.locator('body').innerText();
+  for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
+    assert.ok(text.includes(words), `the page says "${words}"`);
+  await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
+});
+
+test('shows the desktop picture at the state it pauses in', async (t) => {
+  const { page } = await openProgram(t);
+  const s = await pauseStill(page);
+  assert.equal(s.tilt, -50);
+  t.diagnostic(`mean difference from the desktop: ${compareWithDesktop(await picture(page), s, 'paused').toFixed(3)}`);
+});
+
+test('keys act as on the desktop, to the last bit, and other keys do nothing', async (t) => {
+  const { page } = await openProgram(t);
+  let s = await pauseStill(page);
+  const speed = s.orbitSpeed;
+
+  s = await pressUntil(page, '+', 'the "+" key', (v) => Module.sceneState().orbitSpeed !== v, speed)
+    .then(() => state(page));
+  assert.equal(s.orbitSpeed, f32(speed * kFactor), '"+" multiplies by the float 1.01');
+  await pressUntil(page, '-', 'the "-" key', (v) => Module.sceneState().orbitSpeed !== v, s.orbitSpeed);
+  s = await state(page);
+  assert.equal(s.orbitSpeed, f32(f32(speed * kFactor) / kFactor), '"-" divides by the float 1.01');
+  const slower = s.orbitSpeed;
+  await pressUntil(page, 'Enter', 'the Enter key', (v) => Module.sceneState().orbitSpeed === -v, slower);
+
+  // Letters, digits, "=" and keys GLUT does not pass change nothing: the fence after them
+  // shows the state as it was, but for the fence's own tilt.
+  const beforeOthers = await state(page);
+  const framesBefore = (await counters(page)).frames;
+  for (const key of ['a', 'Z', '7', '=', 'Shift', 'F5', 'ArrowLeft', 'PageDown'])
+    await page.keyboard.press(key);
+  const afterOthers = await fence(page);
+  assert.deepEqual(afterOthers, beforeOthers);
+  assert.equal((await counters(page)).frames, framesBefore + 2, 'only the fence drew frames');
+
+  // Space twice resumes from the very angles at which it paused.
+  const paused = await state(page);
+  await pressUntil(page, ' ', 'the resume', () => Module.sceneState().animating === 1);
+  const resumed = await waitInPage(page, 'the first step after resuming',
+    (a) => Module.sceneState().orbitAngle !== a && Module.sceneState(), paused.orbitAngle);
+  assert.ok(resumed.orbitAngle < paused.orbitAngle, 'the reversed group travels backwards');
+  const steps = Math.round((paused.orbitAngle - resumed.orbitAngle) / slower);
+  let angle = paused.orbitAngle;
+  for (let i = 0; i < steps; i++) angle = f32(angle - slower);
+  assert.equal(resumed.orbitAngle, angle, 'resumed from the paused angle, one float step at a time');
+});
+
+// On other layouts the key that types "+" or "-" sits elsewhere and has another key code; the
+// page must go by the character typed. The events are the ones Chromium receives from such a
+// keyboard, sent through its input pipeline.
+test('"+" and "-" work on AZERTY, QWERTZ, the numpad and with Firefox\'s key code', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  const cdp = await page.context().newCDPSession(page);
+  const layouts = [
+    { layout: 'AZERTY "-" (the 6 key)', key: '-', code: 'Digit6', keyCode: 54, divides: true },
+    { layout: 'AZERTY "+" (shift and the = key)', key: '+', code: 'Equal', keyCode: 187, shift: true },
+    { layout: 'QWERTZ "+" (right of P)', key: '+', code: 'BracketRight', keyCode: 187 },
+    { layout: 'QWERTZ "-" (right of .)', key: '-', code: 'Slash', keyCode: 189, divides: true },
+    { layout: 'numpad "+"', key: '+', code: 'NumpadAdd', keyCode: 107 },
+    { layout: 'Firefox\'s "-" code', key: '-', code: 'Minus', keyCode: 173, divides: true },
+  ];
+  for (const k of layouts) {
+    const speed = (await state(page)).orbitSpeed;
+    const modifiers = k.shift ? 8 : 0;
+    const event = { key: k.key, code: k.code, windowsVirtualKeyCode: k.keyCode,
+      nativeVirtualKeyCode: k.keyCode, modifiers };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: k.key, unmodifiedText: k.key, ...event });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+    const expected = k.divides ? f32(speed / kFactor) : f32(speed * kFactor);
+    await waitInPage(page, `${k.layout} changing the speed`,
+      (v) => Module.sceneState().orbitSpeed === v, expected);
+  }
+});
+
+// A drag of many small motion events, pointer pixel by pixel, as a hand makes one.
+async function drag(page, button, from, to, steps) {
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + from[0], box.y + from[1]);
+  await page.mouse.down({ button });
+  await page.mouse.move(box.x + to[0], box.y + to[1], { steps });
+  await waitInPage(page, `the ${button} drag reaching its end`,
+    ([x, y]) => Module.sceneState().lastMouseX === x && Module.sceneState().lastMouseY === y, to);
+  await page.mouse.up({ button });
+  await waitInPage(page, `the ${button} button's release`, () => Module.sceneState().mouseDown === 0);
+}
+
+test('drags pan and zoom with the desktop arithmetic, on and off the canvas', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  page.on('dialog', () => {});
+  await page.evaluate(() => {
+    window.contextMenusShown = 0;
+    window.addEventListener('contextmenu', (e) => { if (!e.defaultPrevented) window.contextMenusShown++; });
+  });
+
+  // 40 pixels right and 20 up, in 20 motion events: every one counts, the last included.
+  await drag(page, 'left', [200, 150], [240, 130], 20);
+  let s = await state(page);
+  let panX = 0, panY = 0;
+  for (let i = 0; i < 20; i++) { panX = f32(panX + 2 / 20); panY = f32(panY + 1 / 20); }
+  assert.equal(s.panX, panX, 'twenty steps of 2 pixels right, each a double quotient rounded once');
+  assert.equal(s.panY, panY);
+  assert.ok(Math.abs(panX - 2) < 1e-5 && Math.abs(panY - 1) < 1e-5);
+
+  // 10 pixels down: ten float steps of 1.01, then 130 pixels further, out of the canvas (which
+  // is 250 high) and back up 5 inside it: the drag goes on outside until the release.
+  await drag(page, 'right', [300, 100], [300, 110], 10);
+  s = await state(page);
+  let zoom = 1;
+  for (let i = 0; i < 10; i++) zoom = f32(zoom * kFactor);
+  assert.equal(s.zoom, zoom, 'ten single-precision steps');
+  // The picture stands where the projection puts the panned, zoomed scene.
+  t.diagnostic(`mean difference from the desktop, panned and zoomed: ${compareWithDesktop(await picture(page), await fence(page), 'dragged').toFixed(3)}`);
+
+  await drag(page, 'right', [300, 110], [300, 240], 13);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 300, box.y + 240);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(box.x + 300, box.y + 300, { steps: 6 });
+  await page.mouse.move(box.x + 300, box.y + 295, { steps: 1 });
+  await waitInPage(page, 'the drag followed outside the canvas', () => Module.sceneState().lastMouseY === 295);
+  await page.mouse.up({ button: 'right' });
+  await waitInPage(page, 'the release outside the canvas', () => Module.sceneState().mouseDown === 0);
+  s = await state(page);
+  zoom = 1;
+  for (let i = 0; i < 10 + 130 + 60; i++) zoom = f32(zoom * kFactor);
+  for (let i = 0; i < 5; i++) zoom = f32(zoom / kFactor);
+  assert.equal(s.zoom, zoom);
+  assert.equal(await page.evaluate(() => window.contextMenusShown), 0, 'no context menu opened');
+
+  // Motion after the release changes nothing: the fence shows the same state.
+  await page.mouse.move(box.x + 100, box.y + 100, { steps: 5 });
+  const still = await fence(page);
+  assert.deepEqual(still, s);
+});
+
+test('one idle chain after quick pause and resume pairs, and no work while paused', async (t) => {
+  const page = await browser.context.newPage();
+  // Timers and frame requests that the page's own code makes, counted as it makes them; the
+  // driver's polling, which runs in the page too, is told apart by where it was called from.
+  await page.addInitScript(() => {
+    const pending = new Set();
+    const fromPage = () => /ring-scene[^/\s]*\.html/.test(new Error().stack);
+    window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0 };
+    const set = window.setTimeout, clear = window.clearTimeout, raf = window.requestAnimationFrame;
+    window.setTimeout = (fn, ms, ...rest) => {
+      if (!fromPage()) return set(fn, ms, ...rest);
+      const id = set((...a) => { pending.delete(id); fn(...a); }, ms, ...rest);
+      pending.add(id);
+      window.timerWatch.most = Math.max(window.timerWatch.most, pending.size);
+      return id;
+    };
+    window.clearTimeout = (id) => { pending.delete(id); clear(id); };
+    window.requestAnimationFrame = (fn) => {
+      if (fromPage()) window.timerWatch.frameRequests++;
+      return raf(fn);
+    };
+  });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  t.after(async () => { await page.close(); assert.deepEqual(problems, []); });
+  await page.goto(pageUrl);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  await focusCanvas(page);
+
+  // Pairs of presses closer together than a timer tick.
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press(' ');
+    await page.keyboard.press(' ');
+  }
+  const from = (await counters(page)).steps;
+  await waitInPage(page, 'fifty steps after the pairs', (n) => Module.glutCounters().steps >= n + 50, from);
+  assert.equal(await page.evaluate(() => window.timerWatch.most), 1, 'at most one idle step pending at any time');
+  const s = await state(page);
+  assert.equal(s.animating, 1);
+
+  // Paused: no timer and no frame pending, and the fence's frames are the only ones drawn.
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  await waitInPage(page, 'the last pending step running out', () => window.timerWatch.pendingTimers() === 0);
+  const requests = await page.evaluate(() => window.timerWatch.frameRequests);
+  const quiet = await page.evaluate(() => new Promise((resolve) => {
+    // Twenty of the browser's own frames, seen from the test's side.
+    let n = 0;
+    const before = JSON.stringify(Module.glutCounters());
+    const tick = () => (++n < 20 ? window.requestAnimationFrame(tick) : resolve(before === JSON.stringify(Module.glutCounters())));
+    window.requestAnimationFrame(tick);
+  }));
+  assert.ok(quiet, 'no step or frame while paused');
+  assert.equal(await page.evaluate(() => window.timerWatch.frameRequests), requests,
+    'the program requested no frame while paused');
+  await fence(page);
+
+  // Paused, the page's main thread does next to nothing; running, it steps and draws.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const busyOver = async (steps) => {
+    const t0 = await taskTime();
+    const c0 = (await counters(page)).steps;
+    const start = Date.now();
+    await page.evaluate((n) => new Promise((r) => {
+      let k = 0; const tick = () => (++k < n ? requestAnimationFrame(tick) : r()); requestAnimationFrame(tick);
+    }), steps);
+    return { cpu: (await taskTime()) - t0, steps: (await counters(page)).steps - c0, ms: Date.now() - start };
+  };
+  const paused = await busyOver(60);
+  await pressUntil(page, ' ', 'the resume', () => Module.sceneState().animating === 1);
+  const running = await busyOver(60);
+  t.diagnostic(`over 60 browser frames: paused ${paused.cpu.toFixed(3)} s CPU, ${paused.steps} steps; ` +
+    `running ${running.cpu.toFixed(3)} s CPU, ${running.steps} steps in ${running.ms} ms`);
+  assert.equal(paused.steps, 0);
+  assert.ok(running.steps > 0);
+  assert.ok(paused.cpu < running.cpu / 4, `paused CPU ${paused.cpu} s against running ${running.cpu} s`);
+});
+
+test('Escape ends the program with status 0; the last frame stays, nothing runs, reload restarts', async (t) => {
+  const { page } = await openProgram(t);
+  await focusCanvas(page);
+  await waitInPage(page, 'some steps', () => Module.glutCounters().steps > 10);
+  await page.keyboard.press('Escape');
+  const status = await waitInPage(page, 'the page saying the program ended',
+    () => /ended/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
+  assert.match(status, /exit status 0\b/);
+  const ended = await counters(page);
+  assert.equal(ended.ended, true);
+  const last = await picture(page);
+  assert.ok(last.rgba.some((v, i) => i % 4 !== 3 && v > 0), 'the last frame is still shown');
+
+  // Keys and drags after the end reach nothing; the browser's own frames go on.
+  for (const key of [' ', 'ArrowUp', '+', 'Enter']) await page.keyboard.press(key);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 150, box.y + 120, { steps: 5 });
+  await page.mouse.up();
+  const frozen = await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const tick = () => (++n < 30 ? requestAnimationFrame(tick) : resolve(Module.glutCounters()));
+    requestAnimationFrame(tick);
+  }));
+  assert.deepEqual(frozen, ended, 'no frame, step or handler after the end');
+
+  await page.reload();
+  await waitInPage(page, 'the program running again after a reload',
+    () => window.Module?.glutCounters?.().steps > 5 && !Module.glutCounters().ended);
+});
+
+test('the OpenGL error line appears under the canvas as it happens', async (t) => {
+  const { page, lines } = await openProgram(t, `${seededUrl}?planted=gl-error`);
+  await pauseStill(page); // the fence's two arrows each plant one error
+  const output = await waitInPage(page, 'the error lines in the output area',
+    () => document.getElementById('output').textContent.split('\n').filter(Boolean).length >= 2 &&
+      document.getElementById('output').textContent);
+  assert.deepEqual(output.split('\n').filter(Boolean),
+    ['Attention, erreur OpenGL 1280', 'Attention, erreur OpenGL 1280']);
+  assert.ok(lines.includes('Attention, erreur OpenGL 1280'), 'the line also reaches the console');
+});
+
+test('a canvas resized on the page goes through the reshape handler', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    c.style.width = '600px';
+    c.style.height = '300px';
+  });
+  await waitInPage(page, 'the drawing buffer following the new size',
+    () => document.getElementById('canvas').width === 600 && document.getElementById('canvas').height === 300);
+  const s = await fence(page);
+  t.diagnostic(`mean difference from the desktop at 600x300: ${compareWithDesktop(await picture(page), s, 'resized').toFixed(3)}`);
+});
+
+test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {
+  // 200 % of a 1280x800 window: half the CSS pixels, each two device pixels wide.
+  const page = await browser.context.newPage();
+  t.after(() => page.close());
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 400, deviceScaleFactor: 2, mobile: false });
+  await page.goto(pageUrl);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const layout = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const table = document.querySelector('table').getBoundingClientRect();
+    return { right: r.right, width: r.width, viewport: window.innerWidth,
+      scrollWidth: document.documentElement.scrollWidth, tableRight: table.right };
+  });
+  assert.equal(layout.width, 450);
+  assert.ok(layout.right <= layout.viewport, `the canvas fits (${layout.right} <= ${layout.viewport})`);
+  assert.ok(layout.scrollWidth <= layout.viewport, 'no sideways scrolling');
+  assert.ok(layout.tableRight <= layout.viewport, 'the controls fit');
+});
