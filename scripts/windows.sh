@@ -36,29 +36,26 @@ test_packages=()
 ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev "${test_packages[@]}" ||
     fail "the cross compiler and wine could not be installed"
 
-# Debian's freeglut source, fetched once through a deb-src entry for the configured release.
+# Debian's freeglut source, fetched once. apt is pointed at a sources list of this script's own
+# under build-windows/, made from the system's Debian entries only (as deb-src), with lists of
+# its own: nothing of the system's apt configuration or state is read for it or changed.
 source_root="$out/freeglut-source"
 freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' 2>/dev/null | head -n 1 || true)
 if [ -z "$freeglut_dir" ]; then
-    if ! apt-get source --print-uris freeglut >/dev/null 2>&1; then
-        [ "$(id -u)" -eq 0 ] || fail "apt has no deb-src entry; add one for this release, then run: apt-get update"
-        # The deb entries already configured, as deb-src.
-        sources=""
-        for f in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$f" ] && grep -q '^Types:.*\bdeb\b' "$f" && sources="$f" && break
-        done
-        if [ -n "$sources" ]; then
-            sed -e 's/^Types:.*/Types: deb-src/' "$sources" >/etc/apt/sources.list.d/ring-scene-deb-src.sources
-        elif [ -f /etc/apt/sources.list ]; then
-            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/ring-scene-deb-src.list
-        else
-            fail "no apt sources to add a deb-src entry for"
-        fi
-        timeout 600 apt-get update -qq || fail "apt-get update failed after adding the deb-src entry"
-    fi
+    apt_dir="$out/apt"
+    rm -rf "$apt_dir" && mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    debian_source_entries >"$apt_dir/sources.list.d/debian-src.sources"
+    [ -s "$apt_dir/sources.list.d/debian-src.sources" ] ||
+        fail "apt has no Debian entry to fetch freeglut's source from"
+    : >"$apt_dir/sources.list"
+    apt_own=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+        -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    timeout 600 apt-get "${apt_own[@]}" update -qq >"$apt_dir/update.log" 2>&1 ||
+        { cat "$apt_dir/update.log" >&2; fail "the Debian source lists could not be fetched"; }
     rm -rf "$source_root" && mkdir -p "$source_root"
-    (cd "$source_root" && timeout 600 apt-get source -qq freeglut >/dev/null 2>&1) ||
-        fail "the freeglut source package could not be fetched"
+    (cd "$source_root" && timeout 600 apt-get "${apt_own[@]}" source -qq freeglut >"$apt_dir/source.log" 2>&1) ||
+        { cat "$apt_dir/source.log" >&2; fail "the freeglut source package could not be fetched"; }
     freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1)
     [ -n "$freeglut_dir" ] || fail "the freeglut source package held no source folder"
 fi
@@ -67,12 +64,15 @@ toolchain="$repo_root/cmake/mingw-w64.cmake"
 glut="$out/freeglut"
 if [ ! -f "$glut/lib/libfreeglut_static.a" ]; then
     echo "Cross-building freeglut from $(basename "$freeglut_dir")" >&2
-    cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    glut_log="$out/freeglut-build.log"
+    timeout 300 cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" >/dev/null ||
-        fail "freeglut's cross build could not be configured"
-    cmake --build "$out/freeglut-build" --parallel "$jobs" >/dev/null || fail "freeglut did not build"
-    cmake --install "$out/freeglut-build" >/dev/null || fail "freeglut did not install"
+        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" >"$glut_log" 2>&1 ||
+        fail "freeglut's cross build could not be configured (log: $glut_log)"
+    # freeglut's own warnings stay in the log.
+    timeout 600 cmake --build "$out/freeglut-build" --parallel "$jobs" >>"$glut_log" 2>&1 ||
+        fail "freeglut did not build (log: $glut_log)"
+    cmake --install "$out/freeglut-build" >>"$glut_log" 2>&1 || fail "freeglut did not install (log: $glut_log)"
 fi
 
 targets=(ring-scene)
