@@ -7,23 +7,39 @@
 #                           run the whole suite against it instead of the system's
 #   --window-manager NAME   start that window manager (for example openbox) on every test's
 #                           X server before the test
+#   --no-windows            leave out the Windows build and its tests under wine: nothing is
+#                           installed or built for them
+#   --no-web                leave out the web page and the tests in headless Chromium (the
+#                           page's and the docs' diagrams'): nothing is installed or built for them
 #
 # Other arguments go to ctest (for example -j2, -L acceptance or -R Frame).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+usage() {
+    echo "usage: test.sh [--freeglut TARBALL] [--window-manager NAME] [--no-windows] [--no-web] [ctest arguments]" >&2
+    exit 2
+}
+
 freeglut_tarball=""
+with_windows=1 with_web=1
 ctest_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
-    --freeglut) freeglut_tarball=$(realpath "$2"); shift 2 ;;
-    --window-manager) export RING_SCENE_TEST_WINDOW_MANAGER="$2"; shift 2 ;;
+    --freeglut)
+        [ $# -ge 2 ] && [ -f "$2" ] || usage
+        freeglut_tarball=$(realpath "$2"); shift 2 ;;
+    --window-manager)
+        [ $# -ge 2 ] && [ -n "$2" ] || usage
+        export RING_SCENE_TEST_WINDOW_MANAGER="$2"; shift 2 ;;
+    --no-windows) with_windows=0; shift ;;
+    --no-web) with_web=0; shift ;;
     *) ctest_args+=("$1"); shift ;;
     esac
 done
 
 ensure_packages "${build_packages[@]}" libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
-    valgrind
+    valgrind desktop-file-utils
 [ -z "${RING_SCENE_TEST_WINDOW_MANAGER:-}" ] || ensure_packages "$RING_SCENE_TEST_WINDOW_MANAGER"
 
 build="$repo_root/build-tests"
@@ -47,13 +63,42 @@ if [ -n "$freeglut_tarball" ]; then
 fi
 
 # The Windows build, whose acceptance tests run under wine with the others.
-"$repo_root/scripts/windows.sh" --with-tests
-windows=(-DRING_SCENE_WINDOWS_PROGRAM="$repo_root/build-windows/ring-scene.exe"
-    -DRING_SCENE_WINDOWS_TESTS="$repo_root/build-windows/ring_scene_windows_tests.exe")
+windows=(-DRING_SCENE_WINDOWS_PROGRAM= -DRING_SCENE_WINDOWS_TESTS=)
+if [ "$with_windows" -eq 1 ]; then
+    "$repo_root/scripts/windows.sh" --with-tests ||
+        { echo "test.sh: the Windows build failed; --no-windows leaves it and its tests out" >&2; exit 1; }
+    windows=(-DRING_SCENE_WINDOWS_PROGRAM="$repo_root/build-windows/ring-scene.exe"
+        -DRING_SCENE_WINDOWS_TESTS="$repo_root/build-windows/ring_scene_windows_tests.exe")
+fi
+
+# The web page, and the browser with the driver that the page's and the diagrams' tests use.
+web=(-DRING_SCENE_BROWSER_TESTS=OFF -DRING_SCENE_WEB_PAGE= -DRING_SCENE_WEB_SEEDED_PAGE=)
+if [ "$with_web" -eq 1 ]; then
+    no_web() {
+        echo "test.sh: $*; --no-web leaves the page and the browser tests out" >&2
+        exit 1
+    }
+    "$repo_root/scripts/web.sh" --with-tests || no_web "the web page did not build"
+    ensure_packages chromium || no_web "Chromium could not be installed"
+    # A Node.js of another origin than Debian's (with its own npm) is used as it is.
+    { command -v node && command -v npm; } >/dev/null 2>&1 || ensure_packages nodejs npm ||
+        no_web "Node.js could not be installed"
+    # The driver and the diagram renderer, at the versions of the lock file, inside the tree;
+    # installed again only when the lock file has changed.
+    browser_tests="$repo_root/tests/browser"
+    stamp="$browser_tests/node_modules/.installed-lock.json"
+    if ! cmp -s "$browser_tests/package-lock.json" "$stamp"; then
+        timeout 600 npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error >&2 ||
+            no_web "npm could not install the browser tests' packages"
+        cp "$browser_tests/package-lock.json" "$stamp"
+    fi
+    web=(-DRING_SCENE_BROWSER_TESTS=ON -DRING_SCENE_WEB_PAGE="$repo_root/build-web/ring-scene.html"
+        -DRING_SCENE_WEB_SEEDED_PAGE="$repo_root/build-web/ring-scene-seeded.html")
+fi
 
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DRING_SCENE_REQUIRE_TESTS=ON -DRING_SCENE_WARNINGS_AS_ERRORS=ON -DRING_SCENE_SANITIZE=ON \
-    "${glut_args[@]}" "${windows[@]}" >/dev/null
+    "${glut_args[@]}" "${windows[@]}" "${web[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
