@@ -47,32 +47,52 @@ OUT_OF_LINE void runFrames(Kind kind, int frames) {
     }
 }
 
+constexpr int kMaxRounds = 99;
+
+// A whole decimal number from low to high, and nothing else.
+bool parseCount(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* kindName = argc > 1 ? argv[1] : "program";
+    int frames = 50;
+    int rounds = 9;
+    Kind kind = Kind::program;
+    const bool known = std::strcmp(kindName, "program") == 0 ||
+                       std::strcmp(kindName, "reference") == 0 ||
+                       std::strcmp(kindName, "empty") == 0;
+    if (argc > 4 || !known || (argc > 2 && !parseCount(argv[2], 1, 1000000, frames)) ||
+        (argc > 3 && !parseCount(argv[3], 1, kMaxRounds, rounds))) {
+        std::fprintf(stderr,
+                     "usage: %s [program|reference|empty] [frames per round, 1 to 1000000] "
+                     "[rounds, 1 to %d]\n",
+                     argv[0], kMaxRounds);
+        return 2;
+    }
     openWindow(&argc, argv);
     initRenderState();
     registerHandlers();
     glutIdleFunc(nullptr); // frames are run here, not by GLUT's loop
-    const char* kindName = argc > 1 ? argv[1] : "program";
-    const int frames = argc > 2 ? std::atoi(argv[2]) : 50;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
-    Kind kind = Kind::program;
     if (std::strcmp(kindName, "reference") == 0) {
         kind = Kind::reference;
         initReferenceState();
     } else if (std::strcmp(kindName, "empty") == 0) {
         kind = Kind::empty;
-    } else if (std::strcmp(kindName, "program") != 0 || frames < 1 || rounds < 1 || rounds > 99) {
-        std::fprintf(stderr, "usage: %s [program|reference|empty] [frames] [rounds]\n", argv[0]);
-        return 2;
     }
     // Until the window is mapped and reshaped at its own size.
     for (int i = 0; i < 1000 && glutGet(GLUT_WINDOW_WIDTH) != 450; ++i)
         glutMainLoopEvent();
     glutMainLoopEvent();
 
-    double perFrame[99];
+    double perFrame[kMaxRounds];
     for (int r = 0; r < rounds; ++r) {
         scene = SceneState{}; // every round starts from the starting picture
         const auto start = std::chrono::steady_clock::now();

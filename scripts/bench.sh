@@ -20,25 +20,36 @@ cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-
 cmake --build "$build" --parallel "$jobs" --target ring_scene_frame_bench \
     ring_scene_process_bench ring-scene-frame-timer
 "$repo_root/scripts/windows.sh" --with-bench
+"$repo_root/scripts/web.sh"
+ensure_browser
 timer="$build/bench/ring-scene-frame-timer"
 windows_timer="$repo_root/build-windows/ring-scene-frame-timer.exe"
 
+# Every run is bounded; one that fails or overruns reads n/a and names the log of its errors.
+logs="$build/logs"
+mkdir -p "$logs"
+
 start_virtual_display
 echo "== frames and events"
-"$build/bench/ring_scene_frame_bench" --benchmark_repetitions=5 --benchmark_color=false \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
+timeout 1800 "$build/bench/ring_scene_frame_bench" --benchmark_repetitions=5 --benchmark_color=false \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@" \
+    2>"$logs/frame-bench.log" || echo "frame benchmark: n/a (see $logs/frame-bench.log)"
 echo
 echo "== processes"
-"$build/bench/ring_scene_process_bench"
+timeout 600 "$build/bench/ring_scene_process_bench" 2>"$logs/process-bench.log" ||
+    echo "process benchmark: n/a (see $logs/process-bench.log)"
 
 echo
 echo "== instructions per frame (callgrind, rasterising on the calling thread)"
 # Only the frames are counted: collection is on inside runFrames alone.
 frames=20
 instructions() {
-    local out="$build/frames-$1.callgrind"
-    LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$out" \
-        --toggle-collect='*runFrames*' "$timer" "$1" "$frames" 1 >/dev/null 2>&1 || return 0
+    local out="$build/frames-$1.callgrind" log="$logs/callgrind-$1.log"
+    if ! LP_NUM_THREADS=0 timeout 900 valgrind --tool=callgrind --callgrind-out-file="$out" \
+        --toggle-collect='*runFrames*' "$timer" "$1" "$frames" 1 >/dev/null 2>"$log"; then
+        echo "callgrind of the $1 frame: n/a (see $log)" >&2
+        return 0
+    fi
     callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'
 }
 program_ir=$(instructions program)
@@ -62,9 +73,12 @@ echo "== the Windows build under wine against the Linux build (450x250, in turns
 export WINEPREFIX="$repo_root/build-windows/wineprefix" WINEDEBUG=-all
 linux=() windows=()
 for round in 1 2 3 4 5; do
-    l=$("$timer" program 50 3 2>/dev/null | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
-    w=$(timeout 120 wine "$windows_timer" program 50 3 2>/dev/null | tr -d '\r' |
-        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+    l=$(timeout 120 "$timer" program 50 3 2>>"$logs/linux-timer.log" |
+        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+    w=$(timeout 120 wine "$windows_timer" program 50 3 2>>"$logs/windows-timer.log" | tr -d '\r' |
+        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+    [ -n "$l" ] || echo "Linux frame timer, round $round: n/a (see $logs/linux-timer.log)"
+    [ -n "$w" ] || echo "Windows frame timer, round $round: n/a (see $logs/windows-timer.log)"
     linux+=("${l:-n/a}") windows+=("${w:-n/a}")
 done
 printf '%s\n' "${linux[@]}" >"$build/linux-frames.txt"
@@ -82,3 +96,18 @@ paste "$build/linux-frames.txt" "$build/windows-frames.txt" | awk '
         lm = median(l, n); wm = median(w, n)
         printf "median Linux %.3f ms, Windows under wine %.3f ms: Windows/Linux %.3f\n", lm, wm, wm / lm
     }'
+
+echo
+echo "== the web page in headless Chromium against the desktop program"
+# The desktop's pace: one idle step and one frame per pass of its loop, as the frame timer runs.
+desktop=$(timeout 120 "$timer" program 200 3 2>>"$logs/linux-timer.log" |
+    sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+page_out=$(timeout 300 node "$repo_root/bench/page_bench.mjs" \
+    "$repo_root/build-web/ring-scene.html" 3 2>"$logs/page-bench.log") ||
+    page_out="page: n/a (see $logs/page-bench.log)"
+echo "$page_out"
+page_steps=$(echo "$page_out" | sed -n 's/^page steps per second \([0-9.]*\).*/\1/p')
+awk -v d="$desktop" -v p="$page_steps" 'BEGIN {
+    if (d == "" || p == "") { print "page/desktop steps per second: n/a"; exit }
+    printf "desktop steps (and frames) per second %.1f; page/desktop %.3f\n", 1000 / d, p / (1000 / d)
+}'

@@ -134,3 +134,18 @@ debian_source_entries() {
         done <"$f"
     done
 }
+
+# Chromium, Node.js and the packages of tests/browser (Playwright, the diagram renderer), at the
+# versions of its lock file and inside the tree; installed again only when the lock file changes.
+ensure_browser() {
+    local dir="$repo_root/tests/browser"
+    local stamp="$dir/node_modules/.installed-lock.json"
+    ensure_packages chromium || return 1
+    # A Node.js of another origin than Debian's (with its own npm) is used as it is.
+    if ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+        ensure_packages nodejs npm || return 1
+    fi
+    cmp -s "$dir/package-lock.json" "$stamp" && return 0
+    timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
+    cp "$dir/package-lock.json" "$stamp"
+}

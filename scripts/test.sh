@@ -79,19 +79,7 @@ if [ "$with_web" -eq 1 ]; then
         exit 1
     }
     "$repo_root/scripts/web.sh" --with-tests || no_web "the web page did not build"
-    ensure_packages chromium || no_web "Chromium could not be installed"
-    # A Node.js of another origin than Debian's (with its own npm) is used as it is.
-    { command -v node && command -v npm; } >/dev/null 2>&1 || ensure_packages nodejs npm ||
-        no_web "Node.js could not be installed"
-    # The driver and the diagram renderer, at the versions of the lock file, inside the tree;
-    # installed again only when the lock file has changed.
-    browser_tests="$repo_root/tests/browser"
-    stamp="$browser_tests/node_modules/.installed-lock.json"
-    if ! cmp -s "$browser_tests/package-lock.json" "$stamp"; then
-        timeout 600 npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error >&2 ||
-            no_web "npm could not install the browser tests' packages"
-        cp "$browser_tests/package-lock.json" "$stamp"
-    fi
+    ensure_browser || no_web "Chromium, Node.js or the browser tests' npm packages could not be installed"
     web=(-DRING_SCENE_BROWSER_TESTS=ON -DRING_SCENE_WEB_PAGE="$repo_root/build-web/ring-scene.html"
         -DRING_SCENE_WEB_SEEDED_PAGE="$repo_root/build-web/ring-scene-seeded.html")
 fi
