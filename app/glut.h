@@ -1,7 +1,8 @@
 #pragma once
 
-// GLUT lives under a different path on macOS; freeglut's extensions (GLUT_VERSION, glutExit,
-// glutMainLoopEvent) are used only where its header is present.
+// GLUT lives under a different path on macOS. freeglut's own header, where there is one, also
+// declares its extensions: the program asks for GLUT_VERSION, and the tests use
+// glutMainLoopEvent and glutLeaveMainLoop.
 #if defined(__APPLE__)
 #include <GLUT/glut.h>
 #elif __has_include(<GL/freeglut.h>)

@@ -3,7 +3,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(mingw_prefix x86_64-w64-mingw32)
-# The POSIX threading variant: the C++ library's std::mutex and std::thread need it.
+# The POSIX threading variant: GoogleTest, built for the Windows unit tests, needs std::mutex and
+# std::thread from the C++ library, which the other variant lacks. The program itself uses no
+# threads.
 set(CMAKE_C_COMPILER ${mingw_prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)

@@ -73,9 +73,22 @@ start_virtual_display() {
     fi
 }
 
-# Whether the X server of DISPLAY answers within a few seconds.
+# Whether the X server of DISPLAY answers within a few seconds. Without xdpyinfo, which many
+# desktops do not have, a local display is taken to answer when its socket is there, and any
+# other is trusted: the program itself then says if it cannot open it.
 display_answers() {
-    timeout 5 xdpyinfo >/dev/null 2>&1
+    if command -v xdpyinfo >/dev/null 2>&1; then
+        timeout 5 xdpyinfo >/dev/null 2>&1
+        return
+    fi
+    local number
+    case "$DISPLAY" in
+    :[0-9]* | unix:[0-9]*)
+        number=${DISPLAY#*:}
+        number=${number%%.*}
+        [ -S "/tmp/.X11-unix/X$number" ] ;;
+    *) return 0 ;;
+    esac
 }
 
 # One deb822 stanza, as deb-src, when its types include deb and its URIs are Debian's archives.

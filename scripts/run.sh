@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ensure_packages "${build_packages[@]}" x11-utils
+ensure_packages "${build_packages[@]}"
 cmake -S "$repo_root" -B "$repo_root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$repo_root/build" --parallel "$jobs" --target ring-scene >/dev/null
 program="$repo_root/build/ring-scene"
@@ -15,17 +15,18 @@ if [ -n "${DISPLAY:-}" ]; then
     if display_answers; then
         exec "$program" "$@"
     fi
-    echo "The display ${DISPLAY} does not answer; running on a virtual X server instead."
+    echo "The display ${DISPLAY} does not answer; running on a virtual X server instead." >&2
     unset DISPLAY
 fi
 
-ensure_packages xvfb xdotool imagemagick
-echo "No display: running on a virtual X server; the screenshot goes to build/ring-scene.png."
+ensure_packages xvfb x11-utils xdotool imagemagick
+echo "No display: running on a virtual X server; the screenshot goes to build/ring-scene.png." >&2
 start_virtual_display
 "$program" "$@" &
 pid=$!
 
-# Ends the run: the program's status when it has ended, else kills it and fails.
+# Ends the run: the program's status when it has ended, else kills it and fails. Messages go to
+# standard error: standard output is the program's.
 finish() {
     local status=0
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -41,7 +42,9 @@ finish() {
 
 window=""
 for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name 'Programmation' 2>/dev/null | head -n 1) || true
+    # By its title, which is always set: freeglut sets _NET_WM_PID only under a window manager,
+    # and this X server has no other window.
+    window=$(xdotool search --onlyvisible --name '^Programmation' 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || finish "No window appeared."
     sleep 0.1
@@ -63,5 +66,5 @@ for _ in $(seq 300); do
 done
 kill -0 "$pid" 2>/dev/null && finish "The program did not end within 30 s of the Escape key."
 wait "$pid" || status=$?
-echo "ring-scene ended with status $status."
+echo "ring-scene ended with status $status." >&2
 exit "$status"

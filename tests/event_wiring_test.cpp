@@ -8,6 +8,7 @@
 #include "app/event_wiring.h"
 #include "app/glut.h"
 #include "app/scene_state.h"
+#include "app/window_title.h"
 #include "input/animation.h"
 #include "input/mouse.h"
 #include "render/render_state.h"
@@ -38,6 +39,23 @@ TEST_F(EventWiringTest, WindowHasTheProgramsSizePlaceAndBuffers) {
     EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
     EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
     EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);
+}
+
+struct TitleCase {
+    int glutVersion;
+    const char* bytes;
+};
+
+TEST(WindowTitle, EncodingFollowsTheGlutVersion) {
+    const TitleCase cases[] = {
+        {0, kTitleLatin1},
+        {30400, kTitleLatin1},
+        {kFirstUtf8TitleGlut - 1, kTitleLatin1},
+        {kFirstUtf8TitleGlut, kTitleUtf8},
+        {40000, kTitleUtf8},
+    };
+    for (const TitleCase& c : cases)
+        EXPECT_STREQ(c.bytes, windowTitleFor(c.glutVersion)) << "GLUT " << c.glutVersion;
 }
 
 TEST_F(EventWiringTest, TitleIsWhatTheRunningFreeglutNeeds) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -59,16 +60,36 @@ std::string readDisplayNumber(int fd, int timeoutMs) {
     return number;
 }
 
+// The file a command names: itself when it holds a slash, else the first executable of that
+// name along PATH, as a shell finds it (the name itself when there is none, for exec to fail).
+std::string executablePath(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* searched = std::getenv("PATH");
+    std::string dirs = searched != nullptr ? searched : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return name;
+}
+
 } // namespace
 
 int spawnTied(const std::vector<std::string>& command, const std::string& stdoutPath,
               const std::string& stderrPath, int deathSignal,
               const std::vector<std::string>& environment) {
+    // Everything the child needs is built before the fork, the program's path included: the
+    // child may only make async-signal-safe calls, and execvpe, which searches PATH, is not one.
+    const std::string path = executablePath(command.at(0));
     std::vector<char*> argv;
     for (const std::string& arg : command)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    // Built before the fork: the child may only make async-signal-safe calls.
     std::vector<char*> envp;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
@@ -85,7 +106,8 @@ int spawnTied(const std::vector<std::string>& command, const std::string& stdout
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    // Only async-signal-safe calls from here to exec.
+    // Only async-signal-safe calls from here to exec. The signal comes when the thread that
+    // forked ends, not the process: every test forks from its main thread, which ends with it.
     prctl(PR_SET_PDEATHSIG, deathSignal);
     if (getppid() != parent)
         _exit(127);
@@ -98,8 +120,7 @@ int spawnTied(const std::vector<std::string>& command, const std::string& stdout
             _exit(127);
         close(out);
     }
-    execve(argv[0], argv.data(), envp.data());
-    execvpe(argv[0], argv.data(), envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 

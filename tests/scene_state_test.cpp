@@ -59,12 +59,23 @@ float steppedSum(float start, float step, int steps) {
 
 using SceneStateTest = ProgramWindowTest;
 
+// The record's starting values, checked against the literals when the tests compile: the
+// record can be formed at compile time, so it needs no code to run.
+constexpr SceneState kStart{};
+static_assert(
+    kStart.tilt == -50.0f && kStart.orbitSpeed == 0.31f && kStart.spinSpeed == 1.81f &&
+        kStart.animating == 1 && kStart.zoom == 1.0f && kStart.orbitAngle == 0.0f &&
+        kStart.spinAngle == 0.0f && kStart.panX == 0.0f && kStart.panY == 0.0f &&
+        kStart.mouseButton == 0 && kStart.mouseDown == 0 && kStart.lastMouseX == 0 &&
+        kStart.lastMouseY == 0,
+    "the scene starts tilted by -50 degrees, at speeds 0.31 and 1.81, unzoomed, unpanned");
+
 // Copied during dynamic initialisation, which follows the record's constant initialisation
 // whatever the order of the translation units: this is the record as every process starts.
 const SceneState kAtProcessStart = scene;
 
 TEST(SceneStateRecord, IsSetBeforeAnyCodeRuns) {
-    EXPECT_TRUE(sameState(SceneState{}, kAtProcessStart));
+    EXPECT_TRUE(sameState(kStart, kAtProcessStart));
 }
 
 TEST_F(SceneStateTest, IdleStepsAddTheSpeedsInSinglePrecision) {
@@ -72,15 +83,16 @@ TEST_F(SceneStateTest, IdleStepsAddTheSpeedsInSinglePrecision) {
     EXPECT_EQ(scene.orbitAngle, 0.31f);
     EXPECT_EQ(scene.spinAngle, 1.81f);
 
-    for (int i = 1; i < 10000; ++i)
-        onIdle();
     const float orbit = steppedSum(0.0f, 0.31f, 10000);
     const float spin = steppedSum(0.0f, 1.81f, 10000);
+    // Precondition of the check below: accumulating in double would land elsewhere, so that the
+    // check tells the two apart.
+    ASSERT_NE(orbit, static_cast<float>(10000 * 0.31));
+    for (int i = 1; i < 10000; ++i)
+        onIdle();
     EXPECT_EQ(scene.orbitAngle, orbit);
     EXPECT_EQ(scene.spinAngle, spin);
-    // Accumulating in double would land elsewhere; nothing is wrapped at 360 either.
-    EXPECT_NE(orbit, static_cast<float>(10000 * 0.31));
-    EXPECT_GT(scene.spinAngle, 18000.0f);
+    EXPECT_GT(scene.spinAngle, 18000.0f); // nothing is wrapped at 360
     EXPECT_EQ(scene.orbitSpeed, 0.31f);
     EXPECT_EQ(scene.spinSpeed, 1.81f);
 }
@@ -186,11 +198,12 @@ TEST_F(SceneStateTest, PanRoundsADoubleSumOnce) {
 }
 
 TEST_F(SceneStateTest, RightDragZoomsOneStepPerPixel) {
+    const float tenDown = steppedProduct(1.0f, 1.01f, 10);
+    // Precondition: ten steps and one power differ here, so that the check tells them apart.
+    ASSERT_NE(tenDown, std::pow(1.01f, 10.0f));
     onMouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, 200, 100);
     onMouseMotion(200, 110);
-    const float tenDown = steppedProduct(1.0f, 1.01f, 10);
     EXPECT_EQ(scene.zoom, tenDown);
-    EXPECT_NE(tenDown, std::pow(1.01f, 10.0f)) << "stepping and one power coincide here";
 
     onMouseMotion(200, 100);
     EXPECT_NEAR(scene.zoom, 1.0f, 1e-6);
@@ -261,20 +274,6 @@ TEST_F(SceneStateTest, PressAndReleaseWithoutMotionChangeNoView) {
     onMouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, 1, 2);
     onMouseButton(GLUT_RIGHT_BUTTON, 7, 1, 2);
     EXPECT_EQ(scene.mouseDown, 1);
-}
-
-struct TitleCase {
-    int glutVersion;
-    const char* bytes;
-};
-
-TEST(WindowTitle, EncodingFollowsTheGlutVersion) {
-    const TitleCase cases[] = {
-        {0, kTitleLatin1},   {30400, kTitleLatin1}, {30799, kTitleLatin1},
-        {30800, kTitleUtf8}, {40000, kTitleUtf8},
-    };
-    for (const TitleCase& c : cases)
-        EXPECT_STREQ(c.bytes, windowTitleFor(c.glutVersion)) << "GLUT " << c.glutVersion;
 }
 
 } // namespace

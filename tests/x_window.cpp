@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/window_title.h"
 #include "tests/wait.h"
 
 namespace {
@@ -162,7 +163,7 @@ std::string titleAsShown(const WindowTitle& title) {
 
 ::testing::AssertionResult titleAsFreeglutWritesIt(const WindowTitle& title, int glutVersion,
                                                    bool managedAtStart) {
-    const bool utf8Glut = glutVersion >= 30800;
+    const bool utf8Glut = glutVersion >= kFirstUtf8TitleGlut;
     const std::string bytes = utf8Glut ? kTitleUtf8 : kTitleLatin1;
     auto failure = [&] {
         return ::testing::AssertionFailure()

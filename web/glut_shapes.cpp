@@ -34,8 +34,8 @@ CircleTable tableA, tableB;
 // negative n turns the other way.
 void fillCircleTable(CircleTable& t, int n, bool halfCircle) {
     const int size = std::abs(n);
-    const GLfloat angle = (halfCircle ? 1 : 2) * static_cast<GLfloat>(M_PI) /
-                          static_cast<GLfloat>(n == 0 ? 1 : n);
+    const GLfloat angle =
+        (halfCircle ? 1 : 2) * static_cast<GLfloat>(M_PI) / static_cast<GLfloat>(n == 0 ? 1 : n);
     t.sine[0] = 0.0f;
     t.cosine[0] = 1.0f;
     for (int i = 1; i < size; ++i) {
@@ -174,11 +174,11 @@ void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sidesIn, G
 
 void glutSolidCube(GLdouble sizeIn) {
     // Corners, face normals and the faces as quads, each split into two triangles (0 1 2, 0 2 3).
-    static const GLfloat corner[8][3] = {
-        {.5f, .5f, .5f},   {-.5f, .5f, .5f},  {-.5f, -.5f, .5f}, {.5f, -.5f, .5f},
-        {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},  {-.5f, .5f, -.5f}, {-.5f, -.5f, -.5f}};
-    static const GLfloat faceNormal[6][3] = {{0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f},
-                                             {0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f},
+    static const GLfloat corner[8][3] = {{.5f, .5f, .5f},   {-.5f, .5f, .5f},  {-.5f, -.5f, .5f},
+                                         {.5f, -.5f, .5f},  {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
+                                         {-.5f, .5f, -.5f}, {-.5f, -.5f, -.5f}};
+    static const GLfloat faceNormal[6][3] = {{0.0f, 0.0f, 1.0f},  {1.0f, 0.0f, 0.0f},
+                                             {0.0f, 1.0f, 0.0f},  {-1.0f, 0.0f, 0.0f},
                                              {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
     static const int face[6][4] = {{0, 1, 2, 3}, {0, 3, 4, 5}, {0, 5, 6, 1},
                                    {1, 6, 7, 2}, {7, 4, 3, 2}, {4, 7, 6, 5}};

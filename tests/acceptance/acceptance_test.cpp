@@ -20,6 +20,7 @@
 
 #include "app/event_wiring.h"
 #include "app/glut.h"
+#include "app/window_title.h"
 #include "tests/acceptance/program_under_test.h"
 #include "tests/own_display.h"
 #include "tests/scene_model.h"
@@ -78,8 +79,11 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
     }
 }
 
-// The locale decides the code page of a Windows program, which the title goes through; on X11
-// it must make no difference.
+// The locale decides the code page of a Windows program, which the title goes through: under
+// wine it follows LANG even with no glibc locale installed (code pages 1251, 932 and 1253 for
+// these), so there a title converted for the wrong code page shows. Run under wine only: on X11
+// the program never calls setlocale, so no locale can reach its title and the test could not
+// fail.
 TEST_F(Acceptance, TitleIsRightInEveryLocale) {
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "el_GR.UTF-8"}) {
         TearDown();
@@ -196,10 +200,14 @@ std::string modelMoved(const Picture& before, const Picture& after, double panX,
         if (!from.visible || !to.visible)
             continue;
         ++compared;
+        // A cube a pan or zoom moved shifts by tens of pixels; more than 4 is no rounding.
         if (std::abs(from.x - to.x) + std::abs(from.y - to.y) > 4)
             ++moved;
         const unsigned char* b = before.at(from.x, from.y);
         const unsigned char* c = after.at(to.x, to.y);
+        // The same face seen after the move: its lighting is the same, since the lights stay
+        // with the camera, but the probe may fall a pixel from the same spot on the face, whose
+        // shading changes by up to about 0.09 (24 of 255) from pixel to pixel near an edge.
         bool same = true;
         for (int ch = 0; ch < 3; ++ch)
             same = same && std::abs(int(b[ch]) - int(c[ch])) <= 24;
@@ -244,7 +252,8 @@ TEST_F(Acceptance, RightDragZoomsAndComesBack) {
     EXPECT_EQ(report, "") << keep(before, "before") << ", " << keep(larger, "larger");
 
     drag(3, 200, 120, 200, 100, 4); // and back up
-    // Within single-precision rounding of 1: no pixel may move by more than a shade.
+    // Within single-precision rounding of 1, where a few silhouette pixels may flip: at most 10
+    // pixels may differ by more than 8 levels (of 255) from the picture before the drags.
     const Picture back =
         waitForPicture([&](const Picture& p) { return differingPixels(before, p, 8) <= 10; },
                        "the model zoomed back to where it was");
@@ -337,7 +346,7 @@ class HeapInUse : public ProgramUnderTest {
         for (int round = 0; round < rounds && !HasFailure(); ++round) {
             EXPECT_TRUE(xclient::resizeAndWait(window, sizes[round % 3][0], sizes[round % 3][1]));
             EXPECT_TRUE(xclient::resizeAndWait(window, kWidth, kHeight));
-            drag(1, 100, 100, 140, 80, 4); // steps of a quarter and an eighth of a unit: exact
+            drag(1, 100, 100, 140, 80, 4); // steps of half and a quarter of a unit: exact
             drag(1, 140, 80, 100, 100, 4);
             for (int i = 0; i < 3; ++i) {
                 drag(3, 200, 100, 200, 101, 1); // 1 * 1.01 / 1.01 is 1 again
@@ -407,7 +416,7 @@ TEST_F(Acceptance, ErrorLineReachesAPipeWhileTheProgramRuns) {
     xclient::tapKey("Up");
 
     std::string received;
-    waitUntil(
+    const bool lineArrived = waitUntil(
         [&] {
             char buffer[256];
             const ssize_t n = read(reader, buffer, sizeof buffer);
@@ -416,6 +425,8 @@ TEST_F(Acceptance, ErrorLineReachesAPipeWhileTheProgramRuns) {
             return received.find('\n') != std::string::npos;
         },
         bound);
+    ASSERT_TRUE(lineArrived) << "no line reached the pipe within " << bound.count()
+                             << " s; read: " << received;
     EXPECT_TRUE(isRunning(process)) << "the program ended before its line was read";
     EXPECT_EQ(received, "Attention, erreur OpenGL 1280\n");
     EXPECT_EQ(quitWithEscape(), 0);

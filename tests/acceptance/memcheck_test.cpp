@@ -105,7 +105,9 @@ class Memcheck : public ProgramUnderTest {
                                               const std::string& planted = "") {
         xmlPath =
             outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "xml");
-        bound = std::chrono::seconds(300); // valgrind runs the program tens of times slower
+        // valgrind runs the program tens of times slower: a whole test passes in 15 to 45 s here,
+        // its slowest wait (the first frame) in under 15 s.
+        bound = std::chrono::seconds(120);
         start({VALGRIND_PATH, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                "--track-origins=yes", "--num-callers=" + std::to_string(kCallers), "--xml=yes",
                "--xml-file=" + xmlPath, program},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -19,6 +20,12 @@ const char* winePrefix() {
 }
 
 } // namespace
+
+void endTest(const std::string& failure) {
+    // GoogleTest reports the exception with its text as the test's failure, runs TearDown, and
+    // goes on with the next test: no later wait of this one spends its bound again.
+    throw WaitTimedOut(failure);
+}
 
 bool throughWine() {
     return winePrefix() != nullptr;
@@ -82,8 +89,8 @@ Picture ProgramUnderTest::waitForPicture(const std::function<bool(const Picture&
                 return condition(last);
             },
             bound))
-        ADD_FAILURE() << what << " did not show within " << bound.count() << " s; last picture "
-                      << keep(last, "last");
+        endTest(what + " did not show within " + std::to_string(bound.count()) +
+                " s; last picture " + keep(last, "last"));
     return last;
 }
 
@@ -128,10 +135,9 @@ void ProgramUnderTest::takeFence(const Picture& still) {
                     return differingPixels(step.expected, seen) == 0;
                 },
                 bound))
-            return ::testing::AssertionFailure()
-                   << "after " << input << ", " << step.gives << " "
-                   << keep(step.expected, std::string("fence_") + step.key) << "; saw "
-                   << keep(seen, input + "_" + step.key);
+            endTest("after " + input + ", " + step.gives + " " +
+                    keep(step.expected, std::string("fence_") + step.key) + "; saw " +
+                    keep(seen, input + "_" + step.key));
     }
     return ::testing::AssertionSuccess();
 }

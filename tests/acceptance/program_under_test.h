@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "tests/acceptance/program_process.h"
 #include "tests/wait.h"
 #include "tests/x_window.h"
+
+// A wait for the program that timed out ends its test at once, with this as its failure.
+struct WaitTimedOut : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void endTest(const std::string& failure);
 
 class ProgramUnderTest : public ::testing::Test {
   protected:
@@ -32,7 +39,7 @@ class ProgramUnderTest : public ::testing::Test {
                const std::string& stdoutPath = "");
 
     // Grabs the window until the picture satisfies the condition, within the bound; on failure it
-    // says what did not show and keeps the last picture.
+    // keeps the last picture and ends the test, saying what did not show.
     Picture waitForPicture(const std::function<bool(const Picture&)>& condition,
                            const std::string& what);
     // Space, then the paused picture: the Up arrow sent after it shows once the ring is drawn
@@ -43,7 +50,7 @@ class ProgramUnderTest : public ::testing::Test {
     // arrow after it, for later fences.
     void takeFence(const Picture& still);
     // The fence after the input under test: passes when the Up arrow's picture is the one it
-    // gave before, and the Down arrow's the still one.
+    // gave before, and the Down arrow's the still one; a picture that never comes ends the test.
     ::testing::AssertionResult fenceShowsNothingChanged(const std::string& input);
 
     // Press, move in steps, release, with the button numbered as X numbers them (1 left,

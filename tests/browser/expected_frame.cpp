@@ -54,10 +54,12 @@ int main(int argc, char** argv) {
     SceneState state;
     const int width = argc == 10 ? std::atoi(argv[7]) : 0;
     const int height = argc == 10 ? std::atoi(argv[8]) : 0;
-    if (argc != 10 || width < 1 || height < 1 || width > 2000 || height > 1500 || !parse(argv[1], state.tilt) || !parse(argv[2], state.zoom) ||
-        !parse(argv[3], state.panX) || !parse(argv[4], state.panY) ||
-        !parse(argv[5], state.orbitAngle) || !parse(argv[6], state.spinAngle)) {
-        std::fprintf(stderr, "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm\n", argv[0]);
+    if (argc != 10 || width < 1 || height < 1 || width > 2000 || height > 1500 ||
+        !parse(argv[1], state.tilt) || !parse(argv[2], state.zoom) || !parse(argv[3], state.panX) ||
+        !parse(argv[4], state.panY) || !parse(argv[5], state.orbitAngle) ||
+        !parse(argv[6], state.spinAngle)) {
+        std::fprintf(stderr, "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm\n",
+                     argv[0]);
         return 2;
     }
     const std::string display = startOwnDisplay();
@@ -111,16 +113,18 @@ int main(int argc, char** argv) {
                                 state.orbitAngle, state.spinAngle);
     std::vector<ScenePoint> points = ringCubesAndMiddle();
     for (int k = 0; k < 3; ++k) {
-        points.push_back({"bead " + std::to_string(k),
-                          transformPoint(beadFrame(state.orbitAngle, state.spinAngle, k), {0, 0, 0}),
-                          state.orbitAngle, false});
+        points.push_back(
+            {"bead " + std::to_string(k),
+             transformPoint(beadFrame(state.orbitAngle, state.spinAngle, k), {0, 0, 0}),
+             state.orbitAngle, false});
     }
     std::printf("{\"width\": %d, \"height\": %d, \"tolerance\": %.6f, \"probes\": [", width, height,
                 kProbeTolerance);
     for (size_t i = 0; i < points.size(); ++i) {
         const ScenePoint& p = points[i];
-        const ColourRange range = p.black ? ColourRange{project(view, p.model), {0, 0, 0}, {0, 0, 0}}
-                                          : expectedColour(view, p.model, p.ringDegrees);
+        const ColourRange range = p.black
+                                      ? ColourRange{project(view, p.model), {0, 0, 0}, {0, 0, 0}}
+                                      : expectedColour(view, p.model, p.ringDegrees);
         std::printf("%s\n  {\"what\": \"%s\", \"visible\": %s, \"x\": %d, \"y\": %d, \"low\": ",
                     i ? "," : "", p.what.c_str(), range.at.visible ? "true" : "false",
                     static_cast<int>(std::floor(range.at.x)),

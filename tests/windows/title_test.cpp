@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/event_wiring.h"
+#include "app/window_title.h"
 
 namespace {
 
