@@ -17,7 +17,7 @@
 #include "input/mouse.h"
 #include "render/frame.h"
 #include "render/render_state.h"
-#include "tests/heap_counter.h"
+#include "tests/support/heap_counter.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/acceptance/program_process.h"
-#include "tests/wait.h"
-#include "tests/x_window.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "input/animation.h"
 #include "input/mouse.h"
 #include "render/render_state.h"
-#include "tests/cases.h"
-#include "tests/glut_window.h"
-#include "tests/own_display.h"
-#include "tests/x_window.h"
+#include "tests/support/cases.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/own_display.h"
+#include "tests/support/x_window.h"
 
 namespace {
 

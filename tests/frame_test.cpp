@@ -11,10 +11,10 @@
 #include "app/glut.h"
 #include "app/scene_state.h"
 #include "render/frame.h"
-#include "tests/cases.h"
-#include "tests/glut_window.h"
-#include "tests/scene_model.h"
-#include "tests/view_math.h"
+#include "tests/support/cases.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/scene_model.h"
+#include "tests/support/view_math.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cases.h"
-#include "tests/heap_counter.h"
+#include "tests/support/cases.h"
+#include "tests/support/heap_counter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "app/glut.h"
 #include "render/render_state.h"
-#include "tests/cases.h"
-#include "tests/glut_window.h"
-#include "tests/view_math.h"
+#include "tests/support/cases.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/view_math.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "app/scene_state.h"
 #include "input/animation.h"
 #include "input/mouse.h"
-#include "tests/cases.h"
-#include "tests/glut_window.h"
-#include "tests/x_window.h"
+#include "tests/support/cases.h"
+#include "tests/support/glut_window.h"
+#include "tests/support/x_window.h"
 
 namespace {
 

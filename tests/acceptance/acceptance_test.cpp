@@ -22,10 +22,10 @@
 #include "app/glut.h"
 #include "app/window_title.h"
 #include "tests/acceptance/program_under_test.h"
-#include "tests/own_display.h"
-#include "tests/scene_model.h"
-#include "tests/view_math.h"
-#include "tests/wait.h"
+#include "tests/support/own_display.h"
+#include "tests/support/scene_model.h"
+#include "tests/support/view_math.h"
+#include "tests/support/wait.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/acceptance/program_process.h"
-#include "tests/own_display.h"
-#include "tests/wait.h"
-#include "tests/x_window.h"
+#include "tests/support/own_display.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/acceptance/program_process.h"
-#include "tests/wait.h"
-#include "tests/x_window.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 // A wait for the program that timed out ends its test at once, with this as its failure.
 struct WaitTimedOut : std::runtime_error {

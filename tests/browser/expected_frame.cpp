@@ -19,10 +19,10 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
-#include "tests/own_display.h"
-#include "tests/scene_model.h"
-#include "tests/wait.h"
-#include "tests/x_window.h"
+#include "tests/support/own_display.h"
+#include "tests/support/scene_model.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 #include <GL/glx.h>
 

@@ -1,4 +1,4 @@
-#include "tests/glut_window.h"
+#include "tests/support/glut_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
-#include "tests/scene_model.h"
-#include "tests/wait.h"
-#include "tests/x_window.h"
+#include "tests/support/scene_model.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 #include <GL/glx.h>
 

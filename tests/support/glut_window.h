@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/view_math.h"
+#include "tests/support/view_math.h"
 
 // Opens the program's window with its render state and handlers, once per process.
 void openProgramWindow();

@@ -1,4 +1,4 @@
-#include "tests/view_math.h"
+#include "tests/support/view_math.h"
 
 #include <algorithm>
 #include <cmath>

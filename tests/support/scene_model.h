@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/view_math.h"
+#include "tests/support/view_math.h"
 
 struct View {
     Mat4 projection;

@@ -1,4 +1,4 @@
-#include "tests/x_window.h"
+#include "tests/support/x_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/window_title.h"
-#include "tests/wait.h"
+#include "tests/support/wait.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tests/own_display.h"
+#include "tests/support/own_display.h"
 
-#include "tests/wait.h"
+#include "tests/support/wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

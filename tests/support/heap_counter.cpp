@@ -1,4 +1,4 @@
-#include "tests/heap_counter.h"
+#include "tests/support/heap_counter.h"
 
 #include <fcntl.h>
 #include <malloc.h>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/own_display.h"
+#include "tests/support/own_display.h"
 
 int main(int argc, char** argv) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);

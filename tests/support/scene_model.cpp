@@ -1,4 +1,4 @@
-#include "tests/scene_model.h"
+#include "tests/support/scene_model.h"
 
 #include <algorithm>
 #include <array>
