@@ -10,11 +10,15 @@
 
 #include "app/glut.h"
 #include "app/scene_state.h"
+#include "bench/reference_scene.h"
 #include "render/frame.h"
+#include "render/render_state.h"
 #include "tests/support/cases.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/view_math.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_window.h"
 
 namespace {
 
@@ -91,6 +95,46 @@ TEST_F(FrameTest, LeavesTheMatrixStackAsItFoundIt) {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
     EXPECT_TRUE(matricesNear(programCamera(), modelView));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+bool referenceDrawn = false;
+
+// The benchmarks' reference frame in a window of its own, with the program's camera.
+void drawReferenceWindow() {
+    onReshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    initReferenceState();
+    drawReferenceFrame();
+    referenceDrawn = true;
+}
+
+// The reference restates the program's calls from constants, for the benchmarks to measure the
+// program against; this keeps the two in step. Its window's context starts from OpenGL's
+// defaults, so the reference must set every state the program sets to match it.
+TEST_F(FrameTest, BenchmarkReferenceDrawsTheProgramsFirstFrame) {
+    drawFrame();
+    const Picture program{width(), height(), readPresentedRegion(0, 0, width(), height())};
+    ASSERT_TRUE(anyLit(program));
+    const int programWindow = glutGetWindow();
+
+    glutInitWindowSize(width(), height());
+    glutInitWindowPosition(50 + width() + 20, 50); // beside the program's, not over it
+    const int referenceWindow = glutCreateWindow("reference");
+    glutDisplayFunc(drawReferenceWindow);
+    referenceDrawn = false;
+    const bool drawn = waitUntil(
+        [] {
+            glutMainLoopEvent();
+            return referenceDrawn;
+        },
+        kProgramBound, std::chrono::milliseconds(5));
+    glutSetWindow(referenceWindow);
+    const Picture reference{width(), height(), readPresentedRegion(0, 0, width(), height())};
+    glutDestroyWindow(referenceWindow);
+    glutSetWindow(programWindow);
+    ASSERT_TRUE(drawn) << "the reference's window was never drawn";
+    EXPECT_EQ(differingPixels(program, reference), 0)
+        << savePicture(program, outputPath("program_first_frame", "ppm")) << " against "
+        << savePicture(reference, outputPath("reference_frame", "ppm"));
 }
 
 TEST_F(FrameTest, InitialFrameShowsRingCubesAndEmptyMiddle) {

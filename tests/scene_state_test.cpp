@@ -16,6 +16,7 @@
 #include "input/animation.h"
 #include "input/mouse.h"
 #include "tests/support/cases.h"
+#include "tests/support/float_steps.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/x_window.h"
 
@@ -40,21 +41,6 @@ std::string describe(const SceneState& s) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "expected " << describe(expected) << "\n    saw " << describe(seen);
-}
-
-// Single-precision steps written out one by one, as a user's key presses make them.
-float steppedProduct(float start, float factor, int steps) {
-    volatile float value = start;
-    for (int i = 0; i < steps; ++i)
-        value = value * factor;
-    return value;
-}
-
-float steppedSum(float start, float step, int steps) {
-    volatile float value = start;
-    for (int i = 0; i < steps; ++i)
-        value = value + step;
-    return value;
 }
 
 using SceneStateTest = ProgramWindowTest;

@@ -22,6 +22,8 @@
 #include "app/glut.h"
 #include "app/window_title.h"
 #include "tests/acceptance/program_under_test.h"
+#include "tests/support/command_line.h"
+#include "tests/support/float_steps.h"
 #include "tests/support/own_display.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/view_math.h"
@@ -34,13 +36,17 @@ constexpr int kHeight = 250;
 
 using Acceptance = ProgramUnderTest;
 
+// For tests that start the program themselves, with arguments or an environment of their own.
+class AcceptanceOwnStart : public ProgramUnderTest {
+  protected:
+    void SetUp() override {}
+};
+
 // The freeglut the program runs on, asked in this process: it is the one the build links.
 int glutVersionOfTheBuild() {
     static const int version = [] {
-        static int argc = 1;
-        static char name[] = "acceptance";
-        static char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
+        const CommandLine line = testCommandLine();
+        glutInit(line.argc, line.argv);
         return runningGlutVersion();
     }();
     return version;
@@ -84,9 +90,9 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
 // these), so there a title converted for the wrong code page shows. Run under wine only: on X11
 // the program never calls setlocale, so no locale can reach its title and the test could not
 // fail.
-TEST_F(Acceptance, TitleIsRightInEveryLocale) {
+TEST_F(AcceptanceOwnStart, TitleIsRightInEveryLocale) {
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "el_GR.UTF-8"}) {
-        TearDown();
+        TearDown(); // the previous locale's program
         start(programCommand(), {std::string("LANG=") + locale, std::string("LC_ALL=") + locale});
         ASSERT_FALSE(HasFatalFailure()) << locale;
         EXPECT_TRUE(titleIsRight(readProgramTitle())) << "under " << locale;
@@ -110,11 +116,9 @@ TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
         if (!expected.at.visible)
             continue;
         const int x = static_cast<int>(std::floor(expected.at.x));
-        const int yFromTop = kHeight - 1 - static_cast<int>(std::floor(expected.at.y));
-        const unsigned char* rgb = picture.at(x, yFromTop);
-        const auto result =
-            compareColour(p.what, expected.at, {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0},
-                          expected.low, expected.high, p.black ? 0.0 : kProbeTolerance);
+        const auto result = compareColour(
+            p.what, expected.at, colourOfBytes(picture.at(x, rowFromTop(expected.at, kHeight))),
+            expected.low, expected.high, p.black ? 0.0 : kProbeTolerance);
         ++probes;
         if (!result) {
             ++failed;
@@ -126,8 +130,7 @@ TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
-TEST_F(Acceptance, IgnoresArgumentsItDoesNotKnow) {
-    TearDown();
+TEST_F(AcceptanceOwnStart, IgnoresArgumentsItDoesNotKnow) {
     start(programCommand({"--fast", "-x", "42"}));
     EXPECT_EQ(xclient::geometry(window).width, kWidth);
     EXPECT_EQ(quitWithEscape(), 0);
@@ -177,10 +180,8 @@ struct Spot {
 };
 
 Spot spotOf(Vec3 model, double panX, double panY, double zoom) {
-    const Mat4 modelView = programCamera() * modelTransform(panX, panY, -50.0, zoom);
-    const WindowPoint p =
-        projectToWindow(programProjection(kWidth, kHeight), modelView, model, kWidth, kHeight);
-    return {static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y), p.visible};
+    const WindowPoint p = project(sceneView(kWidth, kHeight, panX, panY, -50.0, zoom, 0, 0), model);
+    return {static_cast<int>(p.x), rowFromTop(p, kHeight), p.visible};
 }
 
 // Colours of the model under pan and zoom stay those of the same model point: the lights are
@@ -193,8 +194,7 @@ std::string modelMoved(const Picture& before, const Picture& after, double panX,
     int compared = 0, mismatched = 0, moved = 0;
     std::string report;
     for (int k : {1, 2, 3, 4, 6, 7, 8, 9}) {
-        const double a = 36.0 * k * 3.14159265358979323846 / 180.0;
-        const Vec3 cube{10 * std::cos(a), 10 * std::sin(a), 0};
+        const Vec3 cube = onRing(36.0 * k);
         const Spot from = spotOf(cube, 0, 0, 1);
         const Spot to = spotOf(cube, panX, panY, zoom);
         if (!from.visible || !to.visible)
@@ -242,9 +242,7 @@ TEST_F(Acceptance, LeftDragPansByTwentyPixelsPerUnit) {
 TEST_F(Acceptance, RightDragZoomsAndComesBack) {
     const Picture before = pause();
     drag(3, 200, 100, 200, 120, 5); // 20 down
-    float zoom = 1.0f;
-    for (int i = 0; i < 20; ++i)
-        zoom *= 1.01f;
+    const float zoom = steppedProduct(1.0f, 1.01f, 20);
     std::string report;
     const Picture larger = waitForPicture(
         [&](const Picture& p) { return (report = modelMoved(before, p, 0, 0, zoom)).empty(); },
@@ -334,8 +332,7 @@ class HeapInUse : public ProgramUnderTest {
     // fence; the heap bytes in use after each round.
     std::vector<long> bytesAfterRounds(const char* program, int rounds,
                                        const std::string& planted = "") {
-        const std::string counts =
-            outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "heap");
+        const std::string counts = outputPath(currentTestName(), "heap");
         start({program}, {std::string("LD_PRELOAD=") + HEAP_COUNTER_PATH,
                           "RING_SCENE_HEAP_COUNT_FILE=" + counts, "RING_SCENE_PLANTED=" + planted});
         std::vector<long> bytes;
@@ -404,8 +401,7 @@ TEST_F(HeapInUse, SeesALeakPlantedInTheProgram) {
 
 // The error line goes out with the frame that had the error: a pipe receives it while the
 // program runs, not when it ends. The planted fault is an invalid OpenGL call on each arrow key.
-TEST_F(Acceptance, ErrorLineReachesAPipeWhileTheProgramRuns) {
-    TearDown();
+TEST_F(AcceptanceOwnStart, ErrorLineReachesAPipeWhileTheProgramRuns) {
     const std::string fifo = outputPath("error_line", "fifo");
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -103,8 +103,7 @@ class Memcheck : public ProgramUnderTest {
 
     std::vector<MemoryError> runUnderValgrind(const std::string& program,
                                               const std::string& planted = "") {
-        xmlPath =
-            outputPath(::testing::UnitTest::GetInstance()->current_test_info()->name(), "xml");
+        xmlPath = outputPath(currentTestName(), "xml");
         // valgrind runs the program tens of times slower: a whole test passes in 15 to 45 s here,
         // its slowest wait (the first frame) in under 15 s.
         bound = std::chrono::seconds(120);

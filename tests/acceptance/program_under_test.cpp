@@ -6,11 +6,6 @@
 
 namespace {
 
-std::string testName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 // The beads cover a few dozen pixels at the starting zoom; a degree of tilt moves thousands.
 constexpr int kMostPixelsTheBeadsChange = 400;
 
@@ -63,7 +58,7 @@ void ProgramUnderTest::start(const std::vector<std::string>& command,
     ASSERT_EQ(xclient::findProgramWindow(), 0UL) << "a program window is already open";
     std::vector<std::string> all = programEnvironment();
     all.insert(all.end(), environment.begin(), environment.end());
-    process = startProgram(command, testName(), all, stdoutPath);
+    process = startProgram(command, currentTestName(), all, stdoutPath);
     ASSERT_GT(process.pid, 0) << "could not start " << command[0];
     window = xclient::waitForProgramWindow(bound, [&] { return isRunning(process); });
     ASSERT_NE(window, 0UL) << "no window appeared"
@@ -157,5 +152,5 @@ int ProgramUnderTest::quitWithEscape() {
 }
 
 std::string ProgramUnderTest::keep(const Picture& picture, const std::string& what) {
-    return savePicture(picture, outputPath(testName() + "_" + what, "ppm"));
+    return savePicture(picture, outputPath(currentTestName() + "_" + what, "ppm"));
 }

@@ -19,6 +19,7 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/support/command_line.h"
 #include "tests/support/own_display.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/wait.h"
@@ -68,10 +69,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int glutArgc = 1;
-    char name[] = "ring-scene-expected-frame";
-    char* glutArgv[] = {name, nullptr};
-    openWindow(&glutArgc, glutArgv);
+    const CommandLine line = testCommandLine();
+    openWindow(line.argc, line.argv);
     initRenderState();
     registerHandlers();
     glutIdleFunc(nullptr); // held still at the given state
@@ -127,8 +126,7 @@ int main(int argc, char** argv) {
                                       : expectedColour(view, p.model, p.ringDegrees);
         std::printf("%s\n  {\"what\": \"%s\", \"visible\": %s, \"x\": %d, \"y\": %d, \"low\": ",
                     i ? "," : "", p.what.c_str(), range.at.visible ? "true" : "false",
-                    static_cast<int>(std::floor(range.at.x)),
-                    height - 1 - static_cast<int>(std::floor(range.at.y)));
+                    static_cast<int>(std::floor(range.at.x)), rowFromTop(range.at, height));
         printColour(range.low);
         std::printf(", \"high\": ");
         printColour(range.high);

@@ -11,6 +11,7 @@
 #include "app/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/support/command_line.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_window.h"
@@ -40,10 +41,8 @@ void leaveMainLoop(int) {
 } // namespace
 
 void openProgramWindow() {
-    static int argc = 1;
-    static char name[] = "ring-scene-tests";
-    static char* argv[] = {name, nullptr};
-    openWindow(&argc, argv);
+    const CommandLine line = testCommandLine();
+    openWindow(line.argc, line.argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     initRenderState();
     wireHandlers();
@@ -107,7 +106,7 @@ int ProgramWindowTest::height() {
 Rgb readFrontPixel(int x, int y) {
     const std::vector<unsigned char> rgb =
         readPresentedRegion(x, glutGet(GLUT_WINDOW_HEIGHT) - 1 - y, 1, 1);
-    return {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
+    return colourOfBytes(rgb.data());
 }
 
 ::testing::AssertionResult probe(const char* what, const WindowPoint& at, const Rgb& expected,

@@ -31,7 +31,7 @@ View sceneView(int width, int height, double panX, double panY, double tilt, dou
 }
 
 Vec3 onRing(double degrees) {
-    const double r = degrees * 3.14159265358979323846 / 180.0;
+    const double r = degrees * kPi / 180.0;
     return {kRingRadius * std::cos(r), kRingRadius * std::sin(r), 0};
 }
 

@@ -4,6 +4,7 @@
 // OpenGL so that tests can say where and in what colour something must appear.
 
 #include <array>
+#include <cmath>
 
 struct Vec3 {
     double x, y, z;
@@ -14,7 +15,13 @@ Vec3 operator*(double s, Vec3 v);
 double dot(Vec3 a, Vec3 b);
 Vec3 normalize(Vec3 v);
 
+constexpr double kPi = 3.14159265358979323846;
+
 using Rgb = std::array<double, 3>;
+// The colour of three bytes, red, green and blue, as pictures hold them.
+inline Rgb colourOfBytes(const unsigned char* rgb) {
+    return {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
+}
 
 // Column-major, as OpenGL stores matrices.
 using Mat4 = std::array<double, 16>;
@@ -39,6 +46,10 @@ struct WindowPoint {
     double x, y;  // window pixels, origin bottom-left as glReadPixels has it
     bool visible; // inside the view volume and the window
 };
+// The picture row of a window point, counted from the top as pictures have it.
+inline int rowFromTop(const WindowPoint& p, int height) {
+    return height - 1 - static_cast<int>(std::floor(p.y));
+}
 WindowPoint projectToWindow(const Mat4& projection, const Mat4& modelView, Vec3 point, int width,
                             int height);
 

@@ -225,6 +225,11 @@ std::string outputPath(const std::string& stem, const std::string& extension) {
     return std::string(TEST_OUTPUT_DIR) + "/" + file + "." + extension;
 }
 
+std::string currentTestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info == nullptr ? "no_test" : std::string(info->test_suite_name()) + "." + info->name();
+}
+
 std::string savePicture(const Picture& picture, const std::string& path) {
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fprintf(out, "P6\n%d %d\n255\n", picture.width, picture.height);

@@ -60,6 +60,8 @@ int differingPixels(const Picture& a, const Picture& b, int tolerance = 0);
 // Where a test keeps what it leaves behind (pictures, logs, reports): the build folder's test
 // output, with every character of the stem that is not a letter or digit turned into '_'.
 std::string outputPath(const std::string& stem, const std::string& extension);
+// The running test's name, as Suite.Name, for what it leaves behind.
+std::string currentTestName();
 // Writes a binary PPM and returns its path.
 std::string savePicture(const Picture& picture, const std::string& path);
 
