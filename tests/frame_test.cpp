@@ -153,6 +153,34 @@ TEST_F(FrameTest, InitialFrameShowsRingCubesAndEmptyMiddle) {
     EXPECT_GE(probes, 15) << "too little of the ring is in the window";
 }
 
+// Where depth decides between the ring, the beads and the cubes drawn after them: the tube
+// where it leaves a cube in front of the cube's face, and beads beside a cube, in front of it.
+// A frame that let the cubes cover what is in front of them fails here.
+struct DepthCase {
+    const char* name;
+    float orbitAngle, spinAngle;
+    int leastProbes; // the model finds at least this many such points in this view
+};
+
+class DepthTest : public FrameTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthTest, KeepsWhatIsInFrontOfACubeInFront) {
+    scene.orbitAngle = GetParam().orbitAngle;
+    scene.spinAngle = GetParam().spinAngle;
+    const View v = drawFrame();
+    const std::vector<DepthProbe> probes = whereDepthDecides(v);
+    ASSERT_GE(static_cast<int>(probes.size()), GetParam().leastProbes)
+        << "precondition: the view has points where depth decides";
+    for (const DepthProbe& p : probes)
+        EXPECT_TRUE(
+            probe(p.what.c_str(), p.expected.at, p.expected.low, p.expected.high, kProbeTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DepthTest,
+                         ::testing::Values(DepthCase{"Start", 0.0f, 0.0f, 8},
+                                           DepthCase{"BeadsBesideTheNearestCube", 256.0f, 0.0f, 9}),
+                         cases::Name());
+
 struct BeadCase {
     const char* name;
     float orbitAngle, spinAngle;

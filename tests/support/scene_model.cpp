@@ -45,7 +45,9 @@ Mat4 beadFrame(double orbit, double spin, int k) {
 // over it. The tube is taken as straight near the given angle of the ring.
 namespace {
 
-Rgb colourAlong(const View& v, Vec3 sight, double ringDegrees) {
+// With cubesOverAll, the cubes are drawn as if the depth buffer had been cleared before them:
+// what a frame would show if depth did not decide between the cubes and what is behind them.
+Rgb colourAlong(const View& v, Vec3 sight, double ringDegrees, bool cubesOverAll = false) {
     Rgb colour = kBlack;
     double depth = 1e300;
     for (int k = 0; k < (v.beadsKnown ? 3 : 0); ++k) { // opaque
@@ -71,7 +73,7 @@ Rgb colourAlong(const View& v, Vec3 sight, double ringDegrees) {
                                           normalize(transformDirection(frame, {0, 0, 1}))};
         const Hit cube =
             boxHit(sight, transformPoint(frame, {kRingRadius, 0, 0}), axes, kCubeHalfEdge * v.zoom);
-        if (cube.hit && cube.distance < depth) {
+        if (cube.hit && (cube.distance < depth || cubesOverAll)) {
             colour = blendOver(colour, litColour(kCubeYellow, cube.normal), kCubeYellow[3]);
             depth = cube.distance;
         }
@@ -85,7 +87,9 @@ WindowPoint project(const View& v, Vec3 model) {
     return projectToWindow(v.projection, v.modelView, model, v.width, v.height);
 }
 
-ColourRange expectedColour(const View& v, Vec3 model, double ringDegrees) {
+namespace {
+
+ColourRange colourRange(const View& v, Vec3 model, double ringDegrees, bool cubesOverAll) {
     const WindowPoint at = project(v, model);
     Rgb low{1, 1, 1}, high{0, 0, 0};
     for (double fx : {0.1, 0.5, 0.9}) {
@@ -93,7 +97,7 @@ ColourRange expectedColour(const View& v, Vec3 model, double ringDegrees) {
             const double ndcX = 2.0 * (std::floor(at.x) + fx) / v.width - 1.0;
             const double ndcY = 2.0 * (std::floor(at.y) + fy) / v.height - 1.0;
             const Vec3 sight{ndcX / v.projection[0], ndcY / v.projection[5], -1.0};
-            const Rgb c = colourAlong(v, sight, ringDegrees);
+            const Rgb c = colourAlong(v, sight, ringDegrees, cubesOverAll);
             for (int k = 0; k < 3; ++k) {
                 low[k] = std::min(low[k], c[k]);
                 high[k] = std::max(high[k], c[k]);
@@ -101,6 +105,62 @@ ColourRange expectedColour(const View& v, Vec3 model, double ringDegrees) {
         }
     }
     return {at, low, high};
+}
+
+} // namespace
+
+ColourRange expectedColour(const View& v, Vec3 model, double ringDegrees) {
+    return colourRange(v, model, ringDegrees, false);
+}
+
+std::vector<DepthProbe> whereDepthDecides(const View& v) {
+    std::vector<DepthProbe> found;
+    // Whether the colour is steady across the pixel, and clearly not what the cubes painted over
+    // everything would give there.
+    auto consider = [&](const std::string& what, Vec3 model, double ringDegrees) {
+        const ColourRange right = colourRange(v, model, ringDegrees, false);
+        if (!right.at.visible)
+            return false;
+        const ColourRange wrong = colourRange(v, model, ringDegrees, true);
+        double spread = 0, apart = 0;
+        for (int c = 0; c < 3; ++c) {
+            spread = std::max(spread, right.high[c] - right.low[c]);
+            apart = std::max(apart,
+                             std::max(wrong.low[c] - right.high[c], right.low[c] - wrong.high[c]));
+        }
+        if (spread > 0.04 || apart < 0.2)
+            return false;
+        for (const DepthProbe& p : found)
+            if (std::floor(p.expected.at.x) == std::floor(right.at.x) &&
+                std::floor(p.expected.at.y) == std::floor(right.at.y))
+                return false;
+        found.push_back({what, right});
+        return true;
+    };
+    // The tube where it leaves each cube, all round its surface: where that stretch passes in
+    // front of the cube's face, depth keeps the face from covering it.
+    for (int k = 0; k < 10; ++k) {
+        int ofThisCube = 0;
+        for (double offset : {-5.0, -4.5, -4.0, -3.5, 3.5, 4.0, 4.5, 5.0}) {
+            const double degrees = 36.0 * k + offset;
+            const Vec3 outward = (1.0 / kRingRadius) * onRing(degrees);
+            for (int around = 0; around < 360 && ofThisCube < 3; around += 20) {
+                const double phi = around * kPi / 180.0;
+                const Vec3 surface = onRing(degrees) +
+                                     (0.95 * kTubeRadius * std::cos(phi)) * outward +
+                                     (0.95 * kTubeRadius * std::sin(phi)) * Vec3{0, 0, 1};
+                if (consider("tube beside cube " + std::to_string(k) + " at " +
+                                 std::to_string(degrees) + " degrees",
+                             surface, degrees))
+                    ++ofThisCube;
+            }
+        }
+    }
+    // The beads, where one passes in front of a cube.
+    for (int k = 0; v.beadsKnown && k < 3; ++k)
+        consider("bead " + std::to_string(k),
+                 transformPoint(beadFrame(v.orbitAngle, v.spinAngle, k), {0, 0, 0}), v.orbitAngle);
+    return found;
 }
 
 ::testing::AssertionResult compareColour(const std::string& what, const WindowPoint& at,

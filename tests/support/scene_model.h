@@ -37,6 +37,15 @@ struct ColourRange {
 };
 ColourRange expectedColour(const View& v, Vec3 model, double ringDegrees);
 
+// Points where depth decides the colour: the stretch of tube where it leaves a cube and passes
+// in front of the cube's face, and a bead passing in front of a cube. Each with the colour the
+// frame must show there, which differs clearly from what the cube painted over it would give.
+struct DepthProbe {
+    std::string what;
+    ColourRange expected;
+};
+std::vector<DepthProbe> whereDepthDecides(const View& v);
+
 // Colours of lit, blended surfaces vary across facets and rounding; this is well below the
 // differences between the objects' colours.
 constexpr double kProbeTolerance = 0.06;
