@@ -35,6 +35,7 @@ try {
   await page.locator('#canvas').click();
   await page.keyboard.press(' ');
   await waitInPage(page, 'the pause', () => Module.sceneState().animating === 0);
+  await span(); // the pause's own last frame and step settle in a first span
   const paused = await span();
   console.log(`page steps per second ${running.steps.toFixed(1)}, frames per second ${running.frames.toFixed(1)}`);
   console.log(`page main-thread CPU over ${seconds} s: running ${running.cpu.toFixed(3)} s, paused ${paused.cpu.toFixed(3)} s`);

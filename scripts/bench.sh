@@ -6,7 +6,9 @@
 #   - whole processes: start-up, peak memory, CPU running and paused;
 #   - callgrind: instructions per frame of the program, the reference and the empty frame, which
 #     unlike times repeat exactly on a shared machine;
-#   - the Windows build under wine against the Linux build, frame for frame, in turns.
+#   - the Windows build under wine against the Linux build, frame for frame, in turns;
+#   - the web page in headless Chromium: steps and frames a second against the desktop's, and
+#     the browser's CPU paused and running.
 # Extra arguments go to the Google Benchmark run (for example --benchmark_filter=programFrame).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

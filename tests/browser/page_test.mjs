@@ -421,7 +421,7 @@ test('the OpenGL error line appears under the canvas as it happens', async (t) =
   assert.ok(lines.includes('Attention, erreur OpenGL 1280'), 'the line also reaches the console');
 });
 
-test('a canvas resized on the page goes through the reshape handler', async (t) => {
+test('a canvas resized on the page, or in full screen, goes through the reshape handler', async (t) => {
   const { page } = await openProgram(t);
   await pauseStill(page);
   await page.evaluate(() => {
@@ -431,8 +431,16 @@ test('a canvas resized on the page goes through the reshape handler', async (t) 
   });
   await waitInPage(page, 'the drawing buffer following the new size',
     () => document.getElementById('canvas').width === 600 && document.getElementById('canvas').height === 300);
-  const s = await fence(page);
+  let s = await fence(page);
   t.diagnostic(`mean difference from the desktop at 600x300: ${compareWithDesktop(await picture(page), s, 'resized').toFixed(3)}`);
+
+  // The page's Full screen button: the canvas fills the screen (here the 1000x700 viewport).
+  await page.locator('#fullscreen').click();
+  await waitInPage(page, 'the canvas in full screen at the screen\'s size',
+    () => document.fullscreenElement?.id === 'canvas' && document.getElementById('canvas').width === 1000 &&
+      document.getElementById('canvas').height === 700);
+  s = await fence(page);
+  t.diagnostic(`mean difference from the desktop in full screen: ${compareWithDesktop(await picture(page), s, 'fullscreen').toFixed(3)}`);
 });
 
 test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {
