@@ -5,7 +5,8 @@
 #
 #   --serve        then serves it on 127.0.0.1 and prints the address (Ctrl-C ends it)
 #   --port N       the port to serve on (default 8080)
-#   --with-tests   also builds build-web/ring-scene-seeded.html, the page with faults to plant
+#   --with-tests   also builds build-web/ring-scene-seeded.html, the page with faults to plant,
+#                  and treats warnings as errors
 #
 # Every failure ends with a message and a non-zero status; the page appears only once it is
 # complete, and is removed first, so that a failed run never leaves one that looks new.
@@ -49,7 +50,8 @@ targets=(ring-scene)
 [ "$with_tests" -eq 0 ] || targets+=(ring-scene-seeded)
 log="$out/build.log"
 timeout 300 emcmake cmake -S "$repo_root" -B "$out/build" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING="$([ "$with_tests" -eq 1 ] && echo ON || echo OFF)" >"$log" 2>&1 ||
+    -DBUILD_TESTING="$([ "$with_tests" -eq 1 ] && echo ON || echo OFF)" \
+    -DRING_SCENE_WARNINGS_AS_ERRORS="$with_tests" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "the web build could not be configured (log: $log)"; }
 timeout 600 cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}" >>"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; fail "the page did not build (log: $log)"; }

@@ -8,17 +8,6 @@ add_library(ring_scene_web_warnings INTERFACE)
 target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${RING_SCENE_WARNINGS_AS_ERRORS}>:-Werror>)
 
-add_executable(ring-scene
-  app/main.cpp
-  ${RING_SCENE_CORE_SOURCES}
-  ${web_dir}/glut_shapes.cpp
-  ${web_dir}/glu_look_at.cpp
-  ${web_dir}/page_state.cpp
-)
-target_include_directories(ring-scene PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(ring-scene PRIVATE ring_scene_web_warnings)
-set_target_properties(ring-scene PROPERTIES SUFFIX ".html")
-
 # Fixed-function OpenGL over WebGL; the HTML minifier of emscripten 3.1.6 fails from -O1 on.
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
@@ -29,24 +18,29 @@ set(ring_scene_web_link_options
   "--js-library=${web_dir}/glut.js"
   "--shell-file=${web_dir}/page.html"
 )
-target_link_options(ring-scene PRIVATE ${ring_scene_web_link_options})
-set_property(TARGET ring-scene APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${web_dir}/page.html)
 
-# The program with a fault planted in it, for the page's tests (tests/acceptance/seeded_main.cpp);
-# the fault is named by the page's address, as ?planted=gl-error.
-if(BUILD_TESTING)
-  add_executable(ring-scene-seeded
-    tests/acceptance/seeded_main.cpp
+# A page: the program's sources with the given main, and what the browser lacks.
+function(ring_scene_add_page name main)
+  add_executable(${name}
+    ${main}
     ${RING_SCENE_CORE_SOURCES}
     ${web_dir}/glut_shapes.cpp
     ${web_dir}/glu_look_at.cpp
     ${web_dir}/page_state.cpp
   )
-  target_include_directories(ring-scene-seeded PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(ring-scene-seeded PRIVATE ring_scene_web_warnings)
-  set_target_properties(ring-scene-seeded PROPERTIES SUFFIX ".html")
-  target_link_options(ring-scene-seeded PRIVATE ${ring_scene_web_link_options}
-    "--pre-js=${PROJECT_SOURCE_DIR}/tests/browser/planted_fault.js")
-  set_property(TARGET ring-scene-seeded APPEND PROPERTY LINK_DEPENDS
-    ${web_dir}/glut.js ${web_dir}/page.html ${PROJECT_SOURCE_DIR}/tests/browser/planted_fault.js)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ring_scene_web_warnings)
+  set_target_properties(${name} PROPERTIES SUFFIX ".html")
+  target_link_options(${name} PRIVATE ${ring_scene_web_link_options} ${ARGN})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${web_dir}/page.html)
+endfunction()
+
+ring_scene_add_page(ring-scene app/main.cpp)
+
+# The program with a fault planted in it, for the page's tests (tests/acceptance/seeded_main.cpp);
+# the fault is named by the page's address, as ?planted=gl-error.
+if(BUILD_TESTING)
+  set(planted_fault ${PROJECT_SOURCE_DIR}/tests/browser/planted_fault.js)
+  ring_scene_add_page(ring-scene-seeded tests/acceptance/seeded_main.cpp "--pre-js=${planted_fault}")
+  set_property(TARGET ring-scene-seeded APPEND PROPERTY LINK_DEPENDS ${planted_fault})
 endif()

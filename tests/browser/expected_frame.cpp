@@ -20,12 +20,11 @@
 #include "render/frame.h"
 #include "render/render_state.h"
 #include "tests/support/command_line.h"
+#include "tests/support/glut_window.h"
 #include "tests/support/own_display.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_window.h"
-
-#include <GL/glx.h>
 
 namespace {
 
@@ -81,7 +80,6 @@ int main(int argc, char** argv) {
 
     // Drawn at the size asked for, and settled: a pass that draws nothing with no event left
     // after a round trip.
-    Display* x = glXGetCurrentDisplay();
     const bool drawn = waitUntil(
         [width, height] {
             glutMainLoopEvent();
@@ -89,14 +87,7 @@ int main(int argc, char** argv) {
                    glutGet(GLUT_WINDOW_HEIGHT) == height;
         },
         kProgramBound, std::chrono::milliseconds(5));
-    const bool settled = drawn && waitUntil(
-                                      [x] {
-                                          const int before = frames;
-                                          glutMainLoopEvent();
-                                          XSync(x, False);
-                                          return frames == before && XPending(x) == 0;
-                                      },
-                                      kProgramBound, std::chrono::milliseconds(0));
+    const bool settled = drawn && settleWindow([] { return frames; });
     if (!settled) {
         std::fprintf(stderr, "the desktop frame was never drawn and settled\n");
         return 1;

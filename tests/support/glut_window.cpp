@@ -65,18 +65,22 @@ void ProgramWindowTest::SetUp() {
     ASSERT_TRUE(settle()) << "the window went on being redrawn";
 }
 
-bool ProgramWindowTest::settle() {
+bool settleWindow(const std::function<int()>& framesDrawn) {
     // Settled when a pass draws nothing and, after a round trip to the server, no event of the
     // window is left for GLUT to handle: every event the server made before it has arrived.
     Display* display = glXGetCurrentDisplay();
     return waitUntil(
-        [display] {
-            const int before = frameCount;
+        [display, &framesDrawn] {
+            const int before = framesDrawn();
             glutMainLoopEvent();
             XSync(display, False);
-            return frameCount == before && XPending(display) == 0;
+            return framesDrawn() == before && XPending(display) == 0;
         },
         kProgramBound, std::chrono::milliseconds(0));
+}
+
+bool ProgramWindowTest::settle() {
+    return settleWindow([] { return frameCount; });
 }
 
 int ProgramWindowTest::framesOnNextPasses() {

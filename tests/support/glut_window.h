@@ -5,6 +5,7 @@
 // event loop to see what GLUT makes of their requests.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 
 // Opens the program's window with its render state and handlers, once per process.
 void openProgramWindow();
+
+// Passes of glutMainLoopEvent until one draws nothing (by the count given) and no event is left
+// to handle; false if that never came within the bound.
+bool settleWindow(const std::function<int()>& framesDrawn);
 
 class ProgramWindowTest : public ::testing::Test {
   protected:
