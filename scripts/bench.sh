@@ -101,9 +101,10 @@ paste "$build/linux-frames.txt" "$build/windows-frames.txt" | awk '
 
 echo
 echo "== the web page in headless Chromium against the desktop program"
-# The desktop's pace: one idle step and one frame per pass of its loop, as the frame timer runs.
-desktop=$(timeout 120 "$timer" program 200 3 2>>"$logs/linux-timer.log" |
-    sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+# The desktop's pace: one idle step and one frame per pass of its loop, as the frame timer ran
+# them above; the median of its rounds.
+desktop=$(printf '%s\n' "${linux[@]}" | grep -v '^n/a$' | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
 page_out=$(timeout 300 node "$repo_root/bench/page_bench.mjs" \
     "$repo_root/build-web/ring-scene.html" 3 2>"$logs/page-bench.log") ||
     page_out="page: n/a (see $logs/page-bench.log)"

@@ -110,9 +110,7 @@ TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
     int probes = 0, failed = 0;
     std::string report;
     for (const ScenePoint& p : ringCubesAndMiddle()) {
-        const ColourRange expected = p.black
-                                         ? ColourRange{project(v, p.model), {0, 0, 0}, {0, 0, 0}}
-                                         : expectedColour(v, p.model, p.ringDegrees);
+        const ColourRange expected = expectedColour(v, p);
         if (!expected.at.visible)
             continue;
         const int x = static_cast<int>(std::floor(expected.at.x));

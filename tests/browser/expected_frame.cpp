@@ -112,9 +112,7 @@ int main(int argc, char** argv) {
                 kProbeTolerance);
     for (size_t i = 0; i < points.size(); ++i) {
         const ScenePoint& p = points[i];
-        const ColourRange range = p.black
-                                      ? ColourRange{project(view, p.model), {0, 0, 0}, {0, 0, 0}}
-                                      : expectedColour(view, p.model, p.ringDegrees);
+        const ColourRange range = expectedColour(view, p);
         std::printf("%s\n  {\"what\": \"%s\", \"visible\": %s, \"x\": %d, \"y\": %d, \"low\": ",
                     i ? "," : "", p.what.c_str(), range.at.visible ? "true" : "false",
                     static_cast<int>(std::floor(range.at.x)), rowFromTop(range.at, height));

@@ -26,10 +26,12 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 // A fresh page with the program started; every uncaught exception and console error it shows
-// is kept, and checked when the test closes it.
-async function openProgram(t, url = pageUrl, viewport = { width: 1000, height: 700 }) {
+// is kept, and checked when the test closes it. beforeLoad prepares the page before its code
+// runs (a script of the test's own, another screen).
+async function openProgram(t, { url = pageUrl, beforeLoad } = {}) {
   const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
+  await page.setViewportSize({ width: 1000, height: 700 });
+  if (beforeLoad) await beforeLoad(page);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
@@ -46,6 +48,14 @@ async function openProgram(t, url = pageUrl, viewport = { width: 1000, height: 7
 
 const state = (page) => page.evaluate(() => Module.sceneState());
 const counters = (page) => page.evaluate(() => Module.glutCounters());
+
+// The program's counters after the given number of the browser's own frames, seen from the
+// test's side: the clock that goes on whatever the program does.
+const countersAfterBrowserFrames = (page, frames) => page.evaluate((n) => new Promise((resolve) => {
+  let k = 0;
+  const tick = () => (++k < n ? requestAnimationFrame(tick) : resolve(Module.glutCounters()));
+  requestAnimationFrame(tick);
+}), frames);
 
 // The keyboard goes to the canvas once it has been clicked; a click without motion changes
 // nothing in the view.
@@ -298,11 +308,10 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
   assert.deepEqual(still, s);
 });
 
-test('one idle chain after quick pause and resume pairs, and no work while paused', async (t) => {
-  const page = await browser.context.newPage();
-  // Timers and frame requests that the page's own code makes, counted as it makes them; the
-  // driver's polling, which runs in the page too, is told apart by where it was called from.
-  await page.addInitScript(() => {
+// Timers and frame requests that the page's own code makes, counted as it makes them; the
+// driver's polling, which runs in the page too, is told apart by where it was called from.
+function watchTimers(page) {
+  return page.addInitScript(() => {
     const pending = new Set();
     const fromPage = () => /ring-scene[^/\s]*\.html/.test(new Error().stack);
     window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0 };
@@ -320,11 +329,10 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
       return raf(fn);
     };
   });
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  t.after(async () => { await page.close(); assert.deepEqual(problems, []); });
-  await page.goto(pageUrl);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+}
+
+test('one idle chain after quick pause and resume pairs, and no work while paused', async (t) => {
+  const { page } = await openProgram(t, { beforeLoad: watchTimers });
   await focusCanvas(page);
 
   // Pairs of presses closer together than a timer tick.
@@ -342,14 +350,8 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
   await waitInPage(page, 'the last pending step running out', () => window.timerWatch.pendingTimers() === 0);
   const requests = await page.evaluate(() => window.timerWatch.frameRequests);
-  const quiet = await page.evaluate(() => new Promise((resolve) => {
-    // Twenty of the browser's own frames, seen from the test's side.
-    let n = 0;
-    const before = JSON.stringify(Module.glutCounters());
-    const tick = () => (++n < 20 ? window.requestAnimationFrame(tick) : resolve(before === JSON.stringify(Module.glutCounters())));
-    window.requestAnimationFrame(tick);
-  }));
-  assert.ok(quiet, 'no step or frame while paused');
+  const beforeQuiet = await counters(page);
+  assert.deepEqual(await countersAfterBrowserFrames(page, 20), beforeQuiet, 'no step or frame while paused');
   assert.equal(await page.evaluate(() => window.timerWatch.frameRequests), requests,
     'the program requested no frame while paused');
   await fence(page);
@@ -363,10 +365,8 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
     const t0 = await taskTime();
     const c0 = (await counters(page)).steps;
     const start = Date.now();
-    await page.evaluate((n) => new Promise((r) => {
-      let k = 0; const tick = () => (++k < n ? requestAnimationFrame(tick) : r()); requestAnimationFrame(tick);
-    }), steps);
-    return { cpu: (await taskTime()) - t0, steps: (await counters(page)).steps - c0, ms: Date.now() - start };
+    const c1 = (await countersAfterBrowserFrames(page, steps)).steps;
+    return { cpu: (await taskTime()) - t0, steps: c1 - c0, ms: Date.now() - start };
   };
   const paused = await busyOver(60);
   await pressUntil(page, ' ', 'the resume', () => Module.sceneState().animating === 1);
@@ -398,12 +398,8 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
   await page.mouse.down();
   await page.mouse.move(box.x + 150, box.y + 120, { steps: 5 });
   await page.mouse.up();
-  const frozen = await page.evaluate(() => new Promise((resolve) => {
-    let n = 0;
-    const tick = () => (++n < 30 ? requestAnimationFrame(tick) : resolve(Module.glutCounters()));
-    requestAnimationFrame(tick);
-  }));
-  assert.deepEqual(frozen, ended, 'no frame, step or handler after the end');
+  assert.deepEqual(await countersAfterBrowserFrames(page, 30), ended,
+    'no frame, step or handler after the end');
 
   await page.reload();
   await waitInPage(page, 'the program running again after a reload',
@@ -411,7 +407,7 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
 });
 
 test('the OpenGL error line appears under the canvas as it happens', async (t) => {
-  const { page, lines } = await openProgram(t, `${seededUrl}?planted=gl-error`);
+  const { page, lines } = await openProgram(t, { url: `${seededUrl}?planted=gl-error` });
   await pauseStill(page); // the fence's two arrows each plant one error
   const output = await waitInPage(page, 'the error lines in the output area',
     () => document.getElementById('output').textContent.split('\n').filter(Boolean).length >= 2 &&
@@ -445,12 +441,10 @@ test('a canvas resized on the page, or in full screen, goes through the reshape 
 
 test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {
   // 200 % of a 1280x800 window: half the CSS pixels, each two device pixels wide.
-  const page = await browser.context.newPage();
-  t.after(() => page.close());
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 640, height: 400, deviceScaleFactor: 2, mobile: false });
-  await page.goto(pageUrl);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const { page } = await openProgram(t, {
+    beforeLoad: async (p) => (await p.context().newCDPSession(p)).send('Emulation.setDeviceMetricsOverride',
+      { width: 640, height: 400, deviceScaleFactor: 2, mobile: false }),
+  });
   const layout = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
     const table = document.querySelector('table').getBoundingClientRect();

@@ -187,6 +187,12 @@ std::vector<DepthProbe> whereDepthDecides(const View& v) {
     return ::testing::AssertionSuccess();
 }
 
+ColourRange expectedColour(const View& v, const ScenePoint& p) {
+    if (p.black)
+        return {project(v, p.model), kBlack, kBlack};
+    return expectedColour(v, p.model, p.ringDegrees);
+}
+
 std::vector<ScenePoint> ringCubesAndMiddle() {
     std::vector<ScenePoint> points;
     for (int k = 0; k < 10; ++k) {

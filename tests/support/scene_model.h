@@ -65,3 +65,5 @@ struct ScenePoint {
     bool black;
 };
 std::vector<ScenePoint> ringCubesAndMiddle();
+// The colours one of those points may show: black exactly where it is expected black.
+ColourRange expectedColour(const View& v, const ScenePoint& p);
