@@ -1,16 +1,12 @@
-// Controls:
-//   space        pause / resume the animation
-//   Enter        reverse the beads' travel along the ring
-//   + / -        travel faster / slower
-//   up / down    tilt the model by one degree
-//   Escape       quit
-//   left drag    pan the model (20 pixels per unit)
-//   right drag   zoom (x1.01 per pixel down, /1.01 per pixel up)
+// The program's window and its wiring: GLUT initialised with the command line, the one window
+// opened with its size, place, buffers and title, and the seven handlers registered in GLUT's
+// slots. The controls they answer are listed once, in input/keyboard.h.
 #include "app/event_wiring.h"
 
-#include "app/glut.h"
 #include "app/window_title.h"
+#include "core/glut.h"
 #include "input/animation.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "render/frame.h"
 #include "render/render_state.h"

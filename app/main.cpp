@@ -1,5 +1,5 @@
 #include "app/event_wiring.h"
-#include "app/glut.h"
+#include "core/glut.h"
 #include "render/render_state.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "app/window_title.h"
 
-#include "app/glut.h"
+#include "core/glut.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,50 +1,11 @@
 #include "input/animation.h"
 
-#include <cstdlib>
-
-#include "app/glut.h"
-#include "app/scene_state.h"
-
-namespace {
-
-constexpr unsigned char kKeyEnter = 13;
-constexpr unsigned char kKeyEscape = 27;
-constexpr unsigned char kKeySpace = 32;
-constexpr unsigned char kKeyPlus = 43;
-constexpr unsigned char kKeyMinus = 45;
-
-constexpr float kSpeedFactor = 1.01f; // per key press, in single precision
-constexpr float kTiltStep = 1.0f;     // degrees per arrow key
-
-} // namespace
+#include "core/glut.h"
+#include "core/scene_state.h"
 
 void onIdle() {
     // A step is one call, not a span of time; the angles are never wrapped.
     scene.orbitAngle += scene.orbitSpeed;
     scene.spinAngle += scene.spinSpeed;
-    glutPostRedisplay();
-}
-
-void onKey(unsigned char key, int /*x*/, int /*y*/) {
-    switch (key) {
-    case kKeyEnter: scene.orbitSpeed = -scene.orbitSpeed; break;
-    case kKeyEscape: std::exit(0);
-    case kKeySpace:
-        // Unregistering the idle handler, rather than skipping steps in it, lets GLUT sleep.
-        scene.animating = scene.animating == 0 ? 1 : 0;
-        glutIdleFunc(scene.animating == 1 ? onIdle : nullptr);
-        break;
-    case kKeyPlus: scene.orbitSpeed = scene.orbitSpeed * kSpeedFactor; break;
-    case kKeyMinus: scene.orbitSpeed = scene.orbitSpeed / kSpeedFactor; break;
-    default: break;
-    }
-}
-
-void onSpecialKey(int key, int /*x*/, int /*y*/) {
-    switch (key) {
-    case GLUT_KEY_UP: scene.tilt += kTiltStep; break;
-    case GLUT_KEY_DOWN: scene.tilt -= kTiltStep; break;
-    default: return;
-    }
     glutPostRedisplay();
 }

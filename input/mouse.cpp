@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/glut.h"
-#include "app/scene_state.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/glut.h"
-#include "app/scene_state.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "render/ring_model.h"
 
 void onDisplay() {

@@ -1,6 +1,6 @@
 #include "render/render_state.h"
 
-#include "app/glut.h"
+#include "core/glut.h"
 
 namespace {
 

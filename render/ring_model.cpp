@@ -1,7 +1,7 @@
 #include "render/ring_model.h"
 
-#include "app/glut.h"
-#include "app/scene_state.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 
 namespace {
 

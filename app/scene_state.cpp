@@ -1,3 +1,0 @@
-#include "app/scene_state.h"
-
-SceneState scene;

@@ -1,0 +1,3 @@
+#include "core/scene_state.h"
+
+SceneState scene;
