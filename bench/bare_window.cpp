@@ -1,7 +1,7 @@
 // A freeglut window of the program's size, place and display mode that draws the program's
 // starting picture and nothing else: the baseline for start-up time and memory.
-#include "app/glut.h"
-#include "bench/reference_scene.h"
+#include "core/glut.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
-#include "bench/reference_scene.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "input/animation.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "render/frame.h"
 #include "render/render_state.h"
 #include "tests/support/heap_counter.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <cstring>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
-#include "bench/reference_scene.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "input/animation.h"
 #include "render/frame.h"
 #include "render/render_state.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 

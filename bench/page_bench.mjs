@@ -3,7 +3,7 @@
 //
 //   node bench/page_bench.mjs PAGE.html [seconds]
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, waitInPage } from '../tests/browser/browser.mjs';
+import { launchBrowser, mainThreadCpu, waitInPage } from '../tests/browser/browser.mjs';
 
 const [page_, secondsText = '3'] = process.argv.slice(2);
 const seconds = Number(secondsText);
@@ -17,10 +17,7 @@ try {
   const page = await browser.context.newPage();
   await page.goto(pathToFileURL(page_).href);
   await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const cpu = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value;
+  const cpu = await mainThreadCpu(page);
   const span = async () => {
     const c0 = await page.evaluate(() => Module.glutCounters());
     const t0 = await cpu();

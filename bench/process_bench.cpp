@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/acceptance/program_process.h"
+#include "tests/support/program_process.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_window.h"
 

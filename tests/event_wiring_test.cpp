@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
-#include "app/window_title.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "input/animation.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "render/render_state.h"
 #include "tests/support/cases.h"
@@ -39,28 +39,6 @@ TEST_F(EventWiringTest, WindowHasTheProgramsSizePlaceAndBuffers) {
     EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
     EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
     EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);
-}
-
-struct TitleCase {
-    int glutVersion;
-    const char* bytes;
-};
-
-TEST(WindowTitle, EncodingFollowsTheGlutVersion) {
-    const TitleCase cases[] = {
-        {0, kTitleLatin1},
-        {30400, kTitleLatin1},
-        {kFirstUtf8TitleGlut - 1, kTitleLatin1},
-        {kFirstUtf8TitleGlut, kTitleUtf8},
-        {40000, kTitleUtf8},
-    };
-    for (const TitleCase& c : cases)
-        EXPECT_STREQ(c.bytes, windowTitleFor(c.glutVersion)) << "GLUT " << c.glutVersion;
-}
-
-TEST_F(EventWiringTest, TitleIsWhatTheRunningFreeglutNeeds) {
-    EXPECT_TRUE(
-        titleAsFreeglutWritesIt(readProgramTitle(), runningGlutVersion(), windowManagerRunning()));
 }
 
 struct RedrawCase {

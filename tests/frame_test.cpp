@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/glut.h"
-#include "app/scene_state.h"
-#include "bench/reference_scene.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
 #include "tests/support/cases.h"
 #include "tests/support/glut_window.h"
+#include "tests/support/reference_scene.h"
 #include "tests/support/scene_model.h"
 #include "tests/support/view_math.h"
 #include "tests/support/wait.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/glut.h"
+#include "core/glut.h"
 #include "render/render_state.h"
 #include "tests/support/cases.h"
 #include "tests/support/glut_window.h"

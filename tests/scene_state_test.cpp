@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "input/animation.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "tests/support/cases.h"
 #include "tests/support/float_steps.h"

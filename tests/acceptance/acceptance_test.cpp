@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
 #include "app/window_title.h"
+#include "core/glut.h"
 #include "tests/acceptance/program_under_test.h"
 #include "tests/support/command_line.h"
 #include "tests/support/float_steps.h"
@@ -34,13 +34,29 @@ namespace {
 constexpr int kWidth = 450;
 constexpr int kHeight = 250;
 
-using Acceptance = ProgramUnderTest;
+// The bead group, which the first picture's probes and the cubes' centres leave out, spans less
+// than the three units between two of them: it covers one at most.
+constexpr int kSpotsTheBeadsMayCover = 1;
+// A pan or zoom moves a cube by tens of pixels; a shift of up to this many is rounding.
+constexpr int kMostShiftOfRounding = 4;
+// The probe may fall a pixel from the same spot on a cube's face, whose shading changes by up
+// to about 0.09 (24 of 255) from one pixel to the next near an edge.
+constexpr int kMostShadingStepNearAnEdge = 24;
+// Of the eight cubes compared, at least this many stay in the window at the tests' pans and
+// zooms, so that the comparison says something.
+constexpr int kFewestCubesCompared = 5;
+// The cube nearest the point that a zoom scales about may move less than rounding.
+constexpr int kCubesAZoomMayLeaveInPlace = 1;
 
+// Where each test runs, by its fixture. The storm, the planted faults and the heap counter are
+// the Linux build's; the code pages are Windows'.
+using Acceptance = ProgramTest<kBuiltRun | kWineRun>;
+using AcceptanceOfEveryCopy = ProgramTest<kBuiltRun | kInstalledRun | kWineRun>;
+using AcceptanceOfTheLinuxBuild = ProgramTest<kBuiltRun>;
 // For tests that start the program themselves, with arguments or an environment of their own.
-class AcceptanceOwnStart : public ProgramUnderTest {
-  protected:
-    void SetUp() override {}
-};
+using AcceptanceOwnStart = ProgramTest<kBuiltRun | kWineRun, false>;
+using AcceptanceOwnStartOfTheLinuxBuild = ProgramTest<kBuiltRun, false>;
+using AcceptanceOwnStartUnderWine = ProgramTest<kWineRun, false>;
 
 // The freeglut the program runs on, asked in this process: it is the one the build links.
 int glutVersionOfTheBuild() {
@@ -63,7 +79,7 @@ int glutVersionOfTheBuild() {
            << "_NET_WM_NAME " << title.netWmName.type << " \"" << title.netWmName.bytes << "\"";
 }
 
-TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
+TEST_F(AcceptanceOfEveryCopy, OpensItsWindowWithTitleAndDrawsQuietly) {
     const WindowGeometry g = xclient::geometry(window);
     if (!throughWine()) { // wine places its own frame there
         EXPECT_EQ(g.frameX, 50);
@@ -90,7 +106,7 @@ TEST_F(Acceptance, OpensItsWindowWithTitleAndDrawsQuietly) {
 // these), so there a title converted for the wrong code page shows. Run under wine only: on X11
 // the program never calls setlocale, so no locale can reach its title and the test could not
 // fail.
-TEST_F(AcceptanceOwnStart, TitleIsRightInEveryLocale) {
+TEST_F(AcceptanceOwnStartUnderWine, TitleIsRightInEveryLocale) {
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "el_GR.UTF-8"}) {
         TearDown(); // the previous locale's program
         start(programCommand(), {std::string("LANG=") + locale, std::string("LC_ALL=") + locale});
@@ -124,7 +140,8 @@ TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
         }
     }
     EXPECT_GE(probes, 17) << "too little of the ring is in the window";
-    EXPECT_LE(failed, 1) << report << "\n  picture: " << keep(picture, "first");
+    EXPECT_LE(failed, kSpotsTheBeadsMayCover)
+        << report << "\n  picture: " << keep(picture, "first");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
@@ -146,7 +163,7 @@ TEST_F(Acceptance, SpacePausesWithoutCpuAndResumes) {
     const double pauseStart = cpuSeconds(process);
     std::this_thread::sleep_for(span);
     const double whilePaused = cpuSeconds(process) - pauseStart;
-    EXPECT_TRUE(fenceShowsNothingChanged("a span paused")) << "the animation went on";
+    requireNothingChanged("a span paused");
     EXPECT_LT(whilePaused * 10, running)
         << "CPU seconds paused " << whilePaused << " against " << running << " running";
 
@@ -164,7 +181,7 @@ TEST_F(Acceptance, ArrowsTiltWhilePausedAndOtherKeysChangeNothing) {
     for (const char* key : {"Return", "plus", "minus", "KP_Add", "a", "5", "equal", "Left", "F1",
                             "BackSpace", "Tab"}) {
         xclient::tapKey(key);
-        EXPECT_TRUE(fenceShowsNothingChanged(std::string("key ") + key));
+        requireNothingChanged(std::string("key ") + key);
     }
     EXPECT_EQ(quitWithEscape(), 0);
     EXPECT_EQ(readFile(process.stdoutPath), "");
@@ -198,17 +215,15 @@ std::string modelMoved(const Picture& before, const Picture& after, double panX,
         if (!from.visible || !to.visible)
             continue;
         ++compared;
-        // A cube a pan or zoom moved shifts by tens of pixels; more than 4 is no rounding.
-        if (std::abs(from.x - to.x) + std::abs(from.y - to.y) > 4)
+        if (std::abs(from.x - to.x) + std::abs(from.y - to.y) > kMostShiftOfRounding)
             ++moved;
         const unsigned char* b = before.at(from.x, from.y);
         const unsigned char* c = after.at(to.x, to.y);
         // The same face seen after the move: its lighting is the same, since the lights stay
-        // with the camera, but the probe may fall a pixel from the same spot on the face, whose
-        // shading changes by up to about 0.09 (24 of 255) from pixel to pixel near an edge.
+        // with the camera.
         bool same = true;
         for (int ch = 0; ch < 3; ++ch)
-            same = same && std::abs(int(b[ch]) - int(c[ch])) <= 24;
+            same = same && std::abs(int(b[ch]) - int(c[ch])) <= kMostShadingStepNearAnEdge;
         if (!same) {
             ++mismatched;
             report += "\n  cube " + std::to_string(k) + ": expected at (" + std::to_string(to.x) +
@@ -219,11 +234,11 @@ std::string modelMoved(const Picture& before, const Picture& after, double panX,
                       std::to_string(c[2]);
         }
     }
-    if (compared < 5)
+    if (compared < kFewestCubesCompared)
         return "too few cubes in the window";
-    if (moved < compared - 1)
+    if (moved < compared - kCubesAZoomMayLeaveInPlace)
         return "the cubes did not move";
-    return mismatched <= 1 ? "" : report;
+    return mismatched <= kSpotsTheBeadsMayCover ? "" : report;
 }
 
 TEST_F(Acceptance, LeftDragPansByTwentyPixelsPerUnit) {
@@ -256,9 +271,9 @@ TEST_F(Acceptance, RightDragZoomsAndComesBack) {
 
     takeFence(back);
     drag(3, 100, 100, 300, 100, 10);
-    EXPECT_TRUE(fenceShowsNothingChanged("a sideways right drag"));
+    requireNothingChanged("a sideways right drag");
     drag(2, 100, 100, 300, 200, 10);
-    EXPECT_TRUE(fenceShowsNothingChanged("a middle drag"));
+    requireNothingChanged("a middle drag");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
@@ -311,7 +326,7 @@ void inputStorm(unsigned long window, unsigned seed, int events) {
     xclient::resize(window, kWidth, kHeight);
 }
 
-TEST_F(Acceptance, SurvivesAStormOfInputAndResizes) {
+TEST_F(AcceptanceOfTheLinuxBuild, SurvivesAStormOfInputAndResizes) {
     inputStorm(window, 20261216, 4000);
     xclient::focus(window); // a window manager may have moved the focus on a click
     // Escape comes after every input of the storm: a status of 0 says the program took them all.
@@ -322,10 +337,8 @@ TEST_F(Acceptance, SurvivesAStormOfInputAndResizes) {
 
 // The program without sanitizers, with the heap counter preloaded: the bytes it has in use on
 // the heap are counted exactly, where resident memory would hide a leak in freed pages.
-class HeapInUse : public ProgramUnderTest {
+class HeapInUse : public ProgramTest<kBuiltRun, false> {
   protected:
-    void SetUp() override {}
-
     // Rounds of every kind of input that leave the view as they found it, each ended by the
     // fence; the heap bytes in use after each round.
     std::vector<long> bytesAfterRounds(const char* program, int rounds,
@@ -349,7 +362,7 @@ class HeapInUse : public ProgramUnderTest {
             }
             for (const char* key : {"plus", "minus", "Return", "Return", "a", "Left"})
                 xclient::tapKey(key);
-            EXPECT_TRUE(fenceShowsNothingChanged("round " + std::to_string(round)));
+            requireNothingChanged("round " + std::to_string(round));
             bytes.push_back(heapFiguresIn(counts).bytesInUse);
         }
         EXPECT_EQ(quitWithEscape(), 0);
@@ -399,7 +412,7 @@ TEST_F(HeapInUse, SeesALeakPlantedInTheProgram) {
 
 // The error line goes out with the frame that had the error: a pipe receives it while the
 // program runs, not when it ends. The planted fault is an invalid OpenGL call on each arrow key.
-TEST_F(AcceptanceOwnStart, ErrorLineReachesAPipeWhileTheProgramRuns) {
+TEST_F(AcceptanceOwnStartOfTheLinuxBuild, ErrorLineReachesAPipeWhileTheProgramRuns) {
     const std::string fifo = outputPath("error_line", "fifo");
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -144,8 +144,13 @@ TEST_F(Memcheck, ProgramHasNoMemoryFaultsOfItsOwn) {
     const std::vector<MemoryError> owned = faultsOf(errors, program);
     EXPECT_TRUE(owned.empty()) << "faults through " << program << ":" << describe(owned)
                                << "\n  full report: " << xmlPath;
-    // What the system's own libraries reported, for the record.
-    std::cout << "errors outside the program: " << errors.size() - owned.size() << describe(errors)
+    // The rest of the report, for the record: what the system's own libraries reported, and
+    // whatever is not counted as a fault of the program's.
+    std::vector<MemoryError> others;
+    for (const MemoryError& e : errors)
+        if (faultsOf({e}, program).empty())
+            others.push_back(e);
+    std::cout << "other reports, not the program's faults: " << others.size() << describe(others)
               << "\n";
 }
 

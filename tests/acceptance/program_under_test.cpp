@@ -26,6 +26,28 @@ bool throughWine() {
     return winePrefix() != nullptr;
 }
 
+ProgramRun currentRun() {
+    if (throughWine())
+        return kWineRun;
+    const char* other = std::getenv("RING_SCENE_TEST_PROGRAM");
+    return other != nullptr && *other != '\0' ? kInstalledRun : kBuiltRun;
+}
+
+std::string runNames(unsigned runs) {
+    std::string names;
+    const struct {
+        ProgramRun run;
+        const char* name;
+    } all[] = {{kBuiltRun, "the build"},
+               {kInstalledRun, "an installed copy"},
+               {kWineRun, "the Windows build under wine"}};
+    for (const auto& r : all) {
+        if ((runs & r.run) != 0u)
+            names += (names.empty() ? "" : " or ") + std::string(r.name);
+    }
+    return names;
+}
+
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
     const char* other = std::getenv("RING_SCENE_TEST_PROGRAM"); // an installed copy, say
     std::vector<std::string> command = {other != nullptr && *other != '\0' ? other : PROGRAM_PATH};
@@ -113,7 +135,7 @@ void ProgramUnderTest::takeFence(const Picture& still) {
                                 "the still picture after the new fence");
 }
 
-::testing::AssertionResult ProgramUnderTest::fenceShowsNothingChanged(const std::string& input) {
+void ProgramUnderTest::requireNothingChanged(const std::string& input) {
     // Each arrow of the fence must give exactly its reference picture.
     const struct {
         const char* key;
@@ -134,7 +156,6 @@ void ProgramUnderTest::takeFence(const Picture& still) {
                     keep(step.expected, std::string("fence_") + step.key) + "; saw " +
                     keep(seen, input + "_" + step.key));
     }
-    return ::testing::AssertionSuccess();
 }
 
 void ProgramUnderTest::drag(int button, int fromX, int fromY, int toX, int toY, int steps) {

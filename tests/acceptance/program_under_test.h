@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/acceptance/program_process.h"
+#include "tests/support/program_process.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_window.h"
 
@@ -49,9 +49,10 @@ class ProgramUnderTest : public ::testing::Test {
     // From a still picture of the paused program: the pictures of an Up arrow and of the Down
     // arrow after it, for later fences.
     void takeFence(const Picture& still);
-    // The fence after the input under test: passes when the Up arrow's picture is the one it
-    // gave before, and the Down arrow's the still one; a picture that never comes ends the test.
-    ::testing::AssertionResult fenceShowsNothingChanged(const std::string& input);
+    // The fence after the input under test: the Up arrow must give the picture it gave before,
+    // and the Down arrow the still one. A picture that never comes fails and ends the test,
+    // naming the input.
+    void requireNothingChanged(const std::string& input);
 
     // Press, move in steps, release, with the button numbered as X numbers them (1 left,
     // 2 middle, 3 right), in window pixels.
@@ -65,6 +66,26 @@ class ProgramUnderTest : public ::testing::Test {
     unsigned long window = 0;
     std::chrono::seconds bound = kProgramBound; // of every wait for this program
     Picture fenceStill, fenceUp;
+};
+
+// The runs of the acceptance tests: the program as built, an installed copy
+// (RING_SCENE_TEST_PROGRAM names it) and the Windows build under wine
+// (RING_SCENE_TEST_WINE_PREFIX names the prefix).
+enum ProgramRun : unsigned { kBuiltRun = 1u, kInstalledRun = 2u, kWineRun = 4u };
+ProgramRun currentRun();
+std::string runNames(unsigned runs);
+
+// The fixture of tests that apply to the given runs, which is how each test says where it runs:
+// in any other run the test is skipped, before the program starts. With startsTheProgram false
+// the test starts the program itself, with arguments or an environment of its own.
+template <unsigned runs, bool startsTheProgram = true> class ProgramTest : public ProgramUnderTest {
+  protected:
+    void SetUp() override {
+        if ((currentRun() & runs) == 0u)
+            GTEST_SKIP() << "a test of " << runNames(runs) << ", not of " << runNames(currentRun());
+        if (startsTheProgram)
+            ProgramUnderTest::SetUp();
+    }
 };
 
 // The command that starts the program with the given arguments: the built program, the one

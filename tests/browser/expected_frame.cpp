@@ -14,12 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
-#include "render/frame.h"
-#include "render/render_state.h"
-#include "tests/support/command_line.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/own_display.h"
 #include "tests/support/scene_model.h"
@@ -27,13 +23,6 @@
 #include "tests/support/x_window.h"
 
 namespace {
-
-int frames = 0;
-
-void countingDisplay() {
-    onDisplay();
-    ++frames;
-}
 
 bool parse(const char* text, float& out) {
     char* end = nullptr;
@@ -68,12 +57,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const CommandLine line = testCommandLine();
-    openWindow(line.argc, line.argv);
-    initRenderState();
-    registerHandlers();
+    openProgramWindow();
     glutIdleFunc(nullptr); // held still at the given state
-    glutDisplayFunc(countingDisplay);
     glutReshapeWindow(width, height);
     state.animating = 0;
     scene = state;
@@ -83,11 +68,11 @@ int main(int argc, char** argv) {
     const bool drawn = waitUntil(
         [width, height] {
             glutMainLoopEvent();
-            return frames > 0 && glutGet(GLUT_WINDOW_WIDTH) == width &&
+            return framesDrawn() > 0 && glutGet(GLUT_WINDOW_WIDTH) == width &&
                    glutGet(GLUT_WINDOW_HEIGHT) == height;
         },
         kProgramBound, std::chrono::milliseconds(5));
-    const bool settled = drawn && settleWindow([] { return frames; });
+    const bool settled = drawn && settleWindow(framesDrawn);
     if (!settled) {
         std::fprintf(stderr, "the desktop frame was never drawn and settled\n");
         return 1;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "app/scene_state.h"
+#include "core/glut.h"
+#include "core/scene_state.h"
 #include "render/frame.h"
 #include "render/render_state.h"
 #include "tests/support/command_line.h"
@@ -39,6 +39,10 @@ void leaveMainLoop(int) {
 }
 
 } // namespace
+
+int framesDrawn() {
+    return frameCount;
+}
 
 void openProgramWindow() {
     const CommandLine line = testCommandLine();

@@ -12,8 +12,11 @@
 
 #include "tests/support/view_math.h"
 
-// Opens the program's window with its render state and handlers, once per process.
+// Opens the program's window with its render state and handlers, once per process; its frames
+// are counted on their way to onDisplay.
 void openProgramWindow();
+// The frames drawn in that window so far.
+int framesDrawn();
 
 // Passes of glutMainLoopEvent until one draws nothing (by the count given) and no event is left
 // to handle; false if that never came within the bound.

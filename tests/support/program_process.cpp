@@ -1,4 +1,4 @@
-#include "tests/acceptance/program_process.h"
+#include "tests/support/program_process.h"
 #include "tests/support/own_display.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_window.h"

@@ -1,8 +1,8 @@
-#include "bench/reference_scene.h"
+#include "tests/support/reference_scene.h"
 
 #include <cstdio>
 
-#include "app/glut.h"
+#include "core/glut.h"
 
 void initReferenceState() {
     const GLfloat white[] = {1, 1, 1, 1};

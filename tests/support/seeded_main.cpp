@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "app/event_wiring.h"
-#include "app/glut.h"
-#include "input/animation.h"
+#include "core/glut.h"
+#include "input/keyboard.h"
 #include "render/frame.h"
 #include "render/render_state.h"
 

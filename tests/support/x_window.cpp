@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/window_title.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -163,7 +162,7 @@ std::string titleAsShown(const WindowTitle& title) {
 
 ::testing::AssertionResult titleAsFreeglutWritesIt(const WindowTitle& title, int glutVersion,
                                                    bool managedAtStart) {
-    const bool utf8Glut = glutVersion >= kFirstUtf8TitleGlut;
+    const bool utf8Glut = glutVersion >= kFirstUtf8TitleFreeglut;
     const std::string bytes = utf8Glut ? kTitleUtf8 : kTitleLatin1;
     auto failure = [&] {
         return ::testing::AssertionFailure()

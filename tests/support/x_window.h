@@ -15,6 +15,11 @@
 extern const char kTitleUtf8[];
 extern const char kTitleLatin1[];
 
+// freeglut 3.8.0, as GLUT_VERSION reports it: the first freeglut that writes the title as
+// UTF-8, to WM_NAME and _NET_WM_NAME alike. Written here as a literal, apart from the program's
+// own constant, so that a wrong one in the program fails the tests.
+constexpr int kFirstUtf8TitleFreeglut = 30800;
+
 // One text property of a window: its bytes and its type (STRING, UTF8_STRING, ...).
 struct TextProperty {
     bool present = false;
