@@ -17,19 +17,27 @@ ensure_packages "${build_packages[@]}" libbenchmark-dev libgtest-dev libx11-dev 
     xvfb x11-utils valgrind
 
 build="$repo_root/build-bench"
-cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
-    -DBUILD_TESTING=ON -DRING_SCENE_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target ring_scene_frame_bench \
-    ring_scene_process_bench ring-scene-frame-timer
-"$repo_root/scripts/windows.sh" --with-bench
-"$repo_root/scripts/web.sh"
-ensure_browser
-timer="$build/bench/ring-scene-frame-timer"
-windows_timer="$repo_root/build-windows/ring-scene-frame-timer.exe"
-
 # Every run is bounded; one that fails or overruns reads n/a and names the log of its errors.
 logs="$build/logs"
 mkdir -p "$logs"
+
+cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
+    -DBUILD_TESTING=ON -DRING_SCENE_BENCH=ON >"$logs/configure.log" 2>&1 ||
+    { cat "$logs/configure.log" >&2; echo "bench.sh: the benchmarks could not be configured (log: $logs/configure.log)" >&2; exit 1; }
+cmake --build "$build" --parallel "$jobs" --target ring_scene_frame_bench \
+    ring_scene_process_bench ring-scene-frame-timer
+# The Windows build and the page are measured only where they build; their rows read n/a else.
+windows_built=1 page_built=1
+"$repo_root/scripts/windows.sh" --with-bench >"$logs/windows-build.log" 2>&1 || {
+    windows_built=0
+    echo "The Windows build failed: its rows read n/a (see $logs/windows-build.log)" >&2
+}
+{ "$repo_root/scripts/web.sh" && ensure_browser; } >"$logs/web-build.log" 2>&1 || {
+    page_built=0
+    echo "The page or its browser could not be had: its rows read n/a (see $logs/web-build.log)" >&2
+}
+timer="$build/bench/ring-scene-frame-timer"
+windows_timer="$repo_root/build-windows/ring-scene-frame-timer.exe"
 
 start_virtual_display
 echo "== frames and events"
@@ -59,7 +67,7 @@ reference_ir=$(instructions reference)
 empty_ir=$(instructions empty)
 # The program's own code: self cost in its source files, over the same frames.
 own_ir=$(callgrind_annotate --auto=no --threshold=100 "$build/frames-program.callgrind" 2>/dev/null |
-    grep -E '(app|input|render)/[a-z_]+\.cpp:' | awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
+    grep -E '(app|core|input|render)/[a-z_]+\.cpp:' | awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
 awk -v p="$program_ir" -v r="$reference_ir" -v e="$empty_ir" -v o="$own_ir" -v n="$frames" '
     function per(x) { return x == "" ? "n/a" : sprintf("%.0f", x / n) }
     function ratio(a, b) { return (a == "" || b == "" || b == 0) ? "n/a" : sprintf("%.4f", a / b) }
@@ -77,10 +85,13 @@ linux=() windows=()
 for round in 1 2 3 4 5; do
     l=$(timeout 120 "$timer" program 50 3 2>>"$logs/linux-timer.log" |
         sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
-    w=$(timeout 120 wine "$windows_timer" program 50 3 2>>"$logs/windows-timer.log" | tr -d '\r' |
-        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+    w=""
+    if [ "$windows_built" -eq 1 ]; then
+        w=$(timeout 120 wine "$windows_timer" program 50 3 2>>"$logs/windows-timer.log" | tr -d '\r' |
+            sed -n 's/.*median \([0-9.]*\) ms.*/\1/p') || true
+        [ -n "$w" ] || echo "Windows frame timer, round $round: n/a (see $logs/windows-timer.log)"
+    fi
     [ -n "$l" ] || echo "Linux frame timer, round $round: n/a (see $logs/linux-timer.log)"
-    [ -n "$w" ] || echo "Windows frame timer, round $round: n/a (see $logs/windows-timer.log)"
     linux+=("${l:-n/a}") windows+=("${w:-n/a}")
 done
 printf '%s\n' "${linux[@]}" >"$build/linux-frames.txt"
@@ -105,9 +116,12 @@ echo "== the web page in headless Chromium against the desktop program"
 # them above; the median of its rounds.
 desktop=$(printf '%s\n' "${linux[@]}" | grep -v '^n/a$' | sort -n |
     awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
-page_out=$(timeout 300 node "$repo_root/bench/page_bench.mjs" \
-    "$repo_root/build-web/ring-scene.html" 3 2>"$logs/page-bench.log") ||
-    page_out="page: n/a (see $logs/page-bench.log)"
+page_out="page: n/a (see $logs/web-build.log)"
+if [ "$page_built" -eq 1 ]; then
+    page_out=$(timeout 300 node "$repo_root/bench/page_bench.mjs" \
+        "$repo_root/build-web/ring-scene.html" 3 2>"$logs/page-bench.log") ||
+        page_out="page: n/a (see $logs/page-bench.log)"
+fi
 echo "$page_out"
 page_steps=$(echo "$page_out" | sed -n 's/^page steps per second \([0-9.]*\).*/\1/p')
 awk -v d="$desktop" -v p="$page_steps" 'BEGIN {

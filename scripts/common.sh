@@ -1,5 +1,6 @@
-# Shared by the project's scripts: package installation, build parallelism and the virtual X
-# server.
+# Shared by the project's scripts: the packages every build needs and their installation
+# (ensure_packages), build parallelism, the virtual X server (start_virtual_display,
+# display_answers), and the browser with the browser tests' npm packages (ensure_browser).
 # shellcheck shell=bash
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -89,63 +90,6 @@ display_answers() {
         [ -S "/tmp/.X11-unix/X$number" ] ;;
     *) return 0 ;;
     esac
-}
-
-# One deb822 stanza, as deb-src, when its types include deb and its URIs are Debian's archives.
-debian_stanza_as_source() {
-    local uri
-    [[ " $2 " =~ [[:space:]]deb[[:space:]] ]] || return 0
-    for uri in $3; do
-        if [[ "$uri" =~ /debian(-security)?/?$ ]]; then
-            printf 'Types: deb-src\n%s\n' "$1"
-            return 0
-        fi
-    done
-}
-
-# The system's apt entries for Debian's own archives (the URIs ending in /debian or
-# /debian-security), written out as deb-src entries in deb822 form. Other repositories, which
-# may publish no sources, are left out.
-debian_source_entries() {
-    local f line
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        # Stanzas are separated by blank lines; only those of Debian's archives are kept.
-        local stanza="" types="" uris=""
-        while IFS= read -r line || [ -n "$line" ]; do
-            if [[ "$line" =~ ^[[:space:]]*$ ]]; then
-                debian_stanza_as_source "$stanza" "$types" "$uris"
-                stanza="" types="" uris=""
-                continue
-            fi
-            case "$line" in
-            Types:*) types=${line#Types:} ;;
-            URIs:*) uris=${line#URIs:}; stanza+="$line"$'\n' ;;
-            \#*) ;;
-            *) stanza+="$line"$'\n' ;;
-            esac
-        done <"$f"
-        debian_stanza_as_source "$stanza" "$types" "$uris"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        while read -r line; do
-            # deb [options] URI suite components...
-            set -- $line
-            [ "${1:-}" = deb ] || continue
-            shift
-            local options=""
-            if [[ "${1:-}" == \[* ]]; then
-                while [ $# -gt 0 ]; do options+=" ${1//[\[\]]/}"; [[ "$1" == *\] ]] && { shift; break; }; shift; done
-            fi
-            [[ "${1:-}" =~ /debian(-security)?/?$ ]] || continue
-            local uri=$1 suite=$2
-            shift 2
-            printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$*"
-            [[ "$options" =~ signed-by=([^ ]+) ]] && printf 'Signed-By: %s\n' "${BASH_REMATCH[1]}"
-            printf '\n'
-        done <"$f"
-    done
 }
 
 # Chromium, Node.js and the packages of tests/browser (Playwright, the diagram renderer), at the

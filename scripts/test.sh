@@ -50,11 +50,13 @@ if [ -n "$freeglut_tarball" ]; then
     source_dir="$build/freeglut-source"
     rm -rf "$source_dir" && mkdir -p "$source_dir"
     tar -xzf "$freeglut_tarball" -C "$source_dir" --strip-components=1
-    cmake -S "$source_dir" -B "$build/freeglut-build" -DCMAKE_BUILD_TYPE=Release \
+    log="$build/freeglut-build.log"
+    { cmake -S "$source_dir" -B "$build/freeglut-build" -DCMAKE_BUILD_TYPE=Release \
         -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF \
-        -DCMAKE_INSTALL_PREFIX="$build/freeglut" >/dev/null
-    cmake --build "$build/freeglut-build" --parallel "$jobs" >/dev/null
-    cmake --install "$build/freeglut-build" >/dev/null
+        -DCMAKE_INSTALL_PREFIX="$build/freeglut" &&
+        cmake --build "$build/freeglut-build" --parallel "$jobs" &&
+        cmake --install "$build/freeglut-build"; } >"$log" 2>&1 ||
+        { tail -n 40 "$log" >&2; echo "test.sh: $freeglut_tarball did not build (log: $log)" >&2; exit 1; }
     glut_args=(-DGLUT_INCLUDE_DIR="$build/freeglut/include"
         -DGLUT_glut_LIBRARY="$build/freeglut/lib/libglut.so")
     # Inside the build tree, so left out of an installed program's run path: the installed copy
@@ -84,9 +86,12 @@ if [ "$with_web" -eq 1 ]; then
         -DRING_SCENE_WEB_SEEDED_PAGE="$repo_root/build-web/ring-scene-seeded.html")
 fi
 
+mkdir -p "$build"
+log="$build/configure.log"
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DRING_SCENE_REQUIRE_TESTS=ON -DRING_SCENE_WARNINGS_AS_ERRORS=ON -DRING_SCENE_SANITIZE=ON \
-    "${glut_args[@]}" "${windows[@]}" "${web[@]}" >/dev/null
+    "${glut_args[@]}" "${windows[@]}" "${web[@]}" >"$log" 2>&1 ||
+    { cat "$log" >&2; echo "test.sh: the tests could not be configured (log: $log)" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"

@@ -1,6 +1,7 @@
 /*
- * GLUT for the page: the calls the program makes, in place of the browser GLUT's own, which
- * gets several of them wrong for this program. Each difference from it fills a gap:
+ * GLUT for the page: the calls the program makes, in place of the same calls of emscripten's
+ * own GLUT, which gets several of them wrong for this program; its other functions are still
+ * emscripten's. Each difference from it fills a gap:
  *
  * - Keys count by the character they type (KeyboardEvent.key), so "+" and "-" work on any
  *   layout and in any browser; key codes as on a US keyboard lose them on AZERTY and QWERTZ,

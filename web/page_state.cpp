@@ -1,21 +1,53 @@
-// The scene's state as the page may read it, for its tests to know which picture to expect: the
-// page's script reads the record's fields in the order asserted here. Nothing writes through it.
+// The scene's state as the page may read it, for its tests to know which picture to expect. The
+// page's reader (web/page.html) takes every field's name, place and type from the table here, so
+// the record's layout is written down once, in core/scene_state.h. Nothing writes through it.
 
 #include <cstddef>
+#include <type_traits>
 
 #include <emscripten.h>
 
-#include "app/scene_state.h"
+#include "core/scene_state.h"
 
-static_assert(offsetof(SceneState, tilt) == 0 && offsetof(SceneState, orbitSpeed) == 4 &&
-                  offsetof(SceneState, spinSpeed) == 8 && offsetof(SceneState, animating) == 12 &&
-                  offsetof(SceneState, zoom) == 16 && offsetof(SceneState, orbitAngle) == 20 &&
-                  offsetof(SceneState, spinAngle) == 24 && offsetof(SceneState, panX) == 28 &&
-                  offsetof(SceneState, panY) == 32 && offsetof(SceneState, mouseButton) == 36 &&
-                  offsetof(SceneState, mouseDown) == 40 && offsetof(SceneState, lastMouseX) == 44 &&
-                  offsetof(SceneState, lastMouseY) == 48,
-              "the page reads SceneState's fields at these offsets");
+namespace {
+
+// Read by the page as three 32-bit words: the name's address, the offset, 1 for a float.
+struct PageField {
+    const char* name;
+    int offset;
+    int isFloat;
+};
+static_assert(sizeof(PageField) == 12, "the page reads each field as three 32-bit words");
+
+#define RING_SCENE_PAGE_FIELD(field)                                                               \
+    PageField {                                                                                    \
+#field, static_cast < int>(offsetof(SceneState, field)),                                   \
+            std::is_same < decltype(SceneState::field), float> ::value ? 1 : 0                     \
+    }
+
+constexpr PageField kFields[] = {
+    RING_SCENE_PAGE_FIELD(tilt),       RING_SCENE_PAGE_FIELD(orbitSpeed),
+    RING_SCENE_PAGE_FIELD(spinSpeed),  RING_SCENE_PAGE_FIELD(animating),
+    RING_SCENE_PAGE_FIELD(zoom),       RING_SCENE_PAGE_FIELD(orbitAngle),
+    RING_SCENE_PAGE_FIELD(spinAngle),  RING_SCENE_PAGE_FIELD(panX),
+    RING_SCENE_PAGE_FIELD(panY),       RING_SCENE_PAGE_FIELD(mouseButton),
+    RING_SCENE_PAGE_FIELD(mouseDown),  RING_SCENE_PAGE_FIELD(lastMouseX),
+    RING_SCENE_PAGE_FIELD(lastMouseY),
+};
+constexpr int kFieldCount = static_cast<int>(sizeof kFields / sizeof kFields[0]);
+// Every field is four bytes wide: a field added to the record and not to the table fails here.
+static_assert(kFieldCount * 4 == sizeof(SceneState), "every field of SceneState is in kFields");
+
+} // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const SceneState* webSceneState() {
     return &scene;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const PageField* webSceneFields() {
+    return kFields;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int webSceneFieldCount() {
+    return kFieldCount;
 }

@@ -14,7 +14,7 @@ set(ring_scene_web_link_options
   -sSINGLE_FILE=1
   -sMINIFY_HTML=0
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_webSceneState
+  -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount
   "--js-library=${web_dir}/glut.js"
   "--shell-file=${web_dir}/page.html"
 )
@@ -36,11 +36,3 @@ function(ring_scene_add_page name main)
 endfunction()
 
 ring_scene_add_page(ring-scene app/main.cpp)
-
-# The program with a fault planted in it, for the page's tests (tests/acceptance/seeded_main.cpp);
-# the fault is named by the page's address, as ?planted=gl-error.
-if(BUILD_TESTING)
-  set(planted_fault ${PROJECT_SOURCE_DIR}/tests/browser/planted_fault.js)
-  ring_scene_add_page(ring-scene-seeded tests/acceptance/seeded_main.cpp "--pre-js=${planted_fault}")
-  set_property(TARGET ring-scene-seeded APPEND PROPERTY LINK_DEPENDS ${planted_fault})
-endif()

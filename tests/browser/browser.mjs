@@ -43,3 +43,12 @@ export async function waitInPage(page, what, fn, arg) {
     throw new Error(`${what} did not happen within ${kBound / 1000} s (${e.message.split('\n')[0]})`);
   }
 }
+
+// The page's main-thread CPU so far, in seconds, as Chromium counts its tasks: a function to
+// call at each end of a span.
+export async function mainThreadCpu(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+}

@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
-import { launchBrowser, waitInPage } from './browser.mjs';
+import { launchBrowser, mainThreadCpu, waitInPage } from './browser.mjs';
 
 const pageUrl = pathToFileURL(process.env.RING_SCENE_WEB_PAGE).href;
 const seededUrl = pathToFileURL(process.env.RING_SCENE_WEB_SEEDED_PAGE).href;
@@ -175,6 +175,24 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
 });
 
+// The page's reader takes the record's layout from the program's own table (web/page_state.cpp):
+// a field read from the wrong place or as the wrong type shows here, as a value the program
+// never gave it.
+test('the page reads every field of the shared record as the program holds it', async (t) => {
+  const { page } = await openProgram(t);
+  const s = await pauseStill(page); // the click at the canvas's centre, then space, Up and Down
+  assert.deepEqual(Object.keys(s), ['tilt', 'orbitSpeed', 'spinSpeed', 'animating', 'zoom',
+    'orbitAngle', 'spinAngle', 'panX', 'panY', 'mouseButton', 'mouseDown', 'lastMouseX', 'lastMouseY']);
+  assert.deepEqual({ ...s, orbitAngle: 0, spinAngle: 0 }, {
+    tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 0, zoom: 1, orbitAngle: 0,
+    spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 225, lastMouseY: 125 });
+  // Both angles are the same number of idle steps from zero.
+  let orbit = 0, spin = 0;
+  while (orbit < s.orbitAngle) { orbit = f32(orbit + f32(0.31)); spin = f32(spin + f32(1.81)); }
+  assert.deepEqual([s.orbitAngle, s.spinAngle], [orbit, spin]);
+  assert.ok(s.orbitAngle > 0, 'the animation ran before the pause');
+});
+
 test('shows the desktop picture at the state it pauses in', async (t) => {
   const { page } = await openProgram(t);
   const s = await pauseStill(page);
@@ -312,10 +330,12 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
 // driver's polling, which runs in the page too, is told apart by where it was called from.
 function watchTimers(page) {
   return page.addInitScript(() => {
-    const pending = new Set();
+    const pending = new Set(), pendingFrames = new Set();
     const fromPage = () => /ring-scene[^/\s]*\.html/.test(new Error().stack);
-    window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0 };
-    const set = window.setTimeout, clear = window.clearTimeout, raf = window.requestAnimationFrame;
+    window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0,
+      pendingFrames: () => pendingFrames.size };
+    const set = window.setTimeout, clear = window.clearTimeout;
+    const raf = window.requestAnimationFrame, cancel = window.cancelAnimationFrame;
     window.setTimeout = (fn, ms, ...rest) => {
       if (!fromPage()) return set(fn, ms, ...rest);
       const id = set((...a) => { pending.delete(id); fn(...a); }, ms, ...rest);
@@ -325,9 +345,13 @@ function watchTimers(page) {
     };
     window.clearTimeout = (id) => { pending.delete(id); clear(id); };
     window.requestAnimationFrame = (fn) => {
-      if (fromPage()) window.timerWatch.frameRequests++;
-      return raf(fn);
+      if (!fromPage()) return raf(fn);
+      window.timerWatch.frameRequests++;
+      const id = raf((...a) => { pendingFrames.delete(id); fn(...a); });
+      pendingFrames.add(id);
+      return id;
     };
+    window.cancelAnimationFrame = (id) => { pendingFrames.delete(id); cancel(id); };
   });
 }
 
@@ -348,7 +372,10 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
 
   // Paused: no timer and no frame pending, and the fence's frames are the only ones drawn.
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
-  await waitInPage(page, 'the last pending step running out', () => window.timerWatch.pendingTimers() === 0);
+  // The last step before the pause may have asked for a frame still to come: both must run out
+  // before the quiet span starts.
+  await waitInPage(page, 'the last pending step and its frame running out',
+    () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
   const requests = await page.evaluate(() => window.timerWatch.frameRequests);
   const beforeQuiet = await counters(page);
   assert.deepEqual(await countersAfterBrowserFrames(page, 20), beforeQuiet, 'no step or frame while paused');
@@ -357,10 +384,7 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
   await fence(page);
 
   // Paused, the page's main thread does next to nothing; running, it steps and draws.
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value;
+  const taskTime = await mainThreadCpu(page);
   const busyOver = async (steps) => {
     const t0 = await taskTime();
     const c0 = (await counters(page)).steps;
