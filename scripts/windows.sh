@@ -145,12 +145,13 @@ if [ "$with_bench" -eq 1 ]; then
     testing+=(-DRING_SCENE_BENCH=ON)
     rm -f "$out/ring-scene-frame-timer.exe"
 fi
+program_log="$out/program-build.log"
 cmake -S "$repo_root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release "${testing[@]}" -DGLUT_INCLUDE_DIR="$glut/include" \
-    -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >/dev/null ||
-    fail "the program's cross build could not be configured"
-cmake --build "$out/program" --parallel "$jobs" --target "${targets[@]}" >/dev/null ||
-    fail "the program did not build"
+    -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >"$program_log" 2>&1 ||
+    { tail -n 40 "$program_log" >&2; fail "the program's cross build could not be configured (log: $program_log)"; }
+cmake --build "$out/program" --parallel "$jobs" --target "${targets[@]}" >>"$program_log" 2>&1 ||
+    { tail -n 40 "$program_log" >&2; fail "the program did not build (log: $program_log)"; }
 
 # Only Windows' own DLLs may be imported.
 imports=$(x86_64-w64-mingw32-objdump -p "$out/program/ring-scene.exe" | sed -n 's/^\s*DLL Name: //p')
@@ -167,8 +168,9 @@ export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Setting up a wine prefix in $WINEPREFIX" >&2
     # With no display: nothing of it may show on the user's desktop.
-    env -u DISPLAY timeout 300 wineboot --init >/dev/null 2>&1 && timeout 60 wineserver --wait ||
-        fail "wine could not start (wineboot)"
+    wine_log="$out/wineboot.log"
+    { env -u DISPLAY timeout 300 wineboot --init && timeout 60 wineserver --wait; } >"$wine_log" 2>&1 ||
+        fail "wine could not start (wineboot; log: $wine_log)"
 fi
 
 # Each file appears only once it is complete.
