@@ -35,6 +35,7 @@ var LibraryRingSceneGlut = {
     frameRequest: null,
     ended: false,
     framesDrawn: 0,    // read by the tests, as a sign that a frame was drawn
+    firstFrameAt: null, // performance.now() when the first frame was drawn, for the benchmark
     idleSteps: 0,      // likewise, for the pace
     listeners: [],
 
@@ -167,6 +168,7 @@ var LibraryRingSceneGlut = {
         {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
       });
       GLUT.framesDrawn++;
+      if (GLUT.firstFrameAt === null) GLUT.firstFrameAt = performance.now();
     },
 
     reshape: function(width, height) {
@@ -211,7 +213,8 @@ var LibraryRingSceneGlut = {
     GLUT.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
     // What the page's tests wait on: frames drawn, idle steps taken, and whether it has ended.
     Module['glutCounters'] = function() {
-      return {frames: GLUT.framesDrawn, steps: GLUT.idleSteps, ended: GLUT.ended};
+      return {frames: GLUT.framesDrawn, steps: GLUT.idleSteps, ended: GLUT.ended,
+              firstFrameAt: GLUT.firstFrameAt};
     };
   },
 

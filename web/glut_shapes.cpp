@@ -1,12 +1,20 @@
 // The solid sphere, torus and cube that the browser's GLUT lacks, built as freeglut builds them:
-// the same sine and cosine tables in single precision, the same vertices and normals, the same
-// triangle strips and the same index order, drawn through client-side arrays as freeglut's
-// OpenGL 1.1 path draws them. The picture on the page therefore matches the desktop's.
+// the same sine and cosine tables in single precision, the same vertices and normals, and the
+// same triangles as freeglut's strips, in the same order. The picture on the page therefore
+// matches the desktop's.
 //
-// The arrays are static, sized for the largest shape the program draws, so that nothing is
-// allocated per frame; a larger request is clamped rather than written past the end.
+// Each shape is built once for its parameters and kept in buffer objects, as freeglut keeps its
+// cached geometry; later calls only draw it, as one list of triangles. The browser's GL emulates
+// client-side arrays by copying them to the GPU on every draw, and every draw sets the whole
+// fixed-function state again, so drawing strip by strip from client memory cost tens of times
+// more. The arrays that a shape is built in are static, sized for the largest shape the program
+// draws, so that nothing is allocated; a larger request is clamped rather than written past the
+// end.
 
+// Buffer objects are OpenGL 1.5, declared among the extensions.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glut.h>
 
 #include <cmath>
@@ -17,18 +25,35 @@ namespace {
 constexpr int kMaxSegments = 180; // the torus's rings, the most any shape here asks for
 constexpr int kMaxAcross = 36;    // the sphere's stacks and the torus's sides
 constexpr int kMaxVertices = kMaxAcross * kMaxSegments;
-constexpr int kMaxIndices = (kMaxSegments + 1) * 2 * kMaxAcross;
+constexpr int kMaxStripIndices = (kMaxSegments + 1) * 2 * kMaxAcross;
+constexpr int kMaxTriangleIndices = 3 * kMaxStripIndices;
 
-// Each vertex followed by its normal: the browser's GL draws interleaved client arrays as they
-// are, but copies separate ones only as far as the number of indices, which cuts the strips off.
-GLfloat vertexData[kMaxVertices * 6];
-GLushort indices[kMaxIndices];
+// Each vertex followed by its normal, in one buffer.
+constexpr int kVertexFloats = 6;
+constexpr GLsizei kVertexStride = kVertexFloats * sizeof(GLfloat);
+GLfloat vertexData[kMaxVertices * kVertexFloats];
+GLushort stripIndices[kMaxStripIndices];
+GLushort triangleIndices[kMaxTriangleIndices];
 
 struct CircleTable {
     GLfloat sine[kMaxSegments + 1];
     GLfloat cosine[kMaxSegments + 1];
 };
 CircleTable tableA, tableB;
+
+// A shape as built for one set of parameters, in buffers of the current context.
+enum class Kind { none, sphere, torus, cube };
+struct Shape {
+    Kind kind = Kind::none;
+    GLdouble a = 0, b = 0; // radii, or the cube's size
+    GLint c = 0, d = 0;    // slices and stacks, or sides and rings
+    GLuint vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+};
+// The program draws three shapes; a few more parameters fit before the oldest is rebuilt.
+constexpr int kShapesKept = 8;
+Shape kept[kShapesKept];
+int nextToReplace = 0;
 
 // n samples around a circle (half a circle when asked), plus the first repeated at the end; a
 // negative n turns the other way.
@@ -55,27 +80,8 @@ int atMost(int n, int high) {
     return n > high ? high : n;
 }
 
-// Draws parts strips of perPart indices each, or one list of triangles when there is one part,
-// over the first count vertices. The range is given because the browser's GL, without it, takes
-// each strip's lowest index as the arrays' start and draws every strip but the first askew.
-void drawArrays(int count, int parts, int perPart) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), vertexData);
-    glNormalPointer(GL_FLOAT, 6 * sizeof(GLfloat), vertexData + 3);
-    if (parts > 1) {
-        for (int i = 0; i < parts; ++i)
-            glDrawRangeElements(GL_TRIANGLE_STRIP, 0, count - 1, perPart, GL_UNSIGNED_SHORT,
-                                indices + i * perPart);
-    } else {
-        glDrawRangeElements(GL_TRIANGLES, 0, count - 1, perPart, GL_UNSIGNED_SHORT, indices);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-}
-
 void setVertex(int at, GLfloat x, GLfloat y, GLfloat z, GLfloat nx, GLfloat ny, GLfloat nz) {
-    GLfloat* v = vertexData + at * 6;
+    GLfloat* v = vertexData + at * kVertexFloats;
     v[0] = x;
     v[1] = y;
     v[2] = z;
@@ -84,12 +90,79 @@ void setVertex(int at, GLfloat x, GLfloat y, GLfloat z, GLfloat nx, GLfloat ny, 
     v[5] = nz;
 }
 
-} // namespace
+// The triangles of parts strips of perPart indices each, as OpenGL forms them: triangle k of a
+// strip is (k, k+1, k+2) for even k and (k+1, k, k+2) for odd k, so that every one keeps the
+// strip's winding, which culling goes by. Triangles with a repeated vertex cover no pixel and
+// are left out. Returns the number of indices.
+int trianglesOfStrips(int parts, int perPart) {
+    int n = 0;
+    for (int p = 0; p < parts; ++p) {
+        const GLushort* s = stripIndices + p * perPart;
+        for (int k = 0; k + 2 < perPart; ++k) {
+            const GLushort first = k % 2 == 0 ? s[k] : s[k + 1];
+            const GLushort second = k % 2 == 0 ? s[k + 1] : s[k];
+            const GLushort third = s[k + 2];
+            if (first == second || second == third || first == third)
+                continue;
+            triangleIndices[n++] = first;
+            triangleIndices[n++] = second;
+            triangleIndices[n++] = third;
+        }
+    }
+    return n;
+}
 
-void glutSolidSphere(GLdouble radiusIn, GLint slicesIn, GLint stacksIn) {
+Shape* find(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d) {
+    for (Shape& s : kept) {
+        if (s.kind == kind && s.a == a && s.b == b && s.c == c && s.d == d)
+            return &s;
+    }
+    return nullptr;
+}
+
+// Uploads the first vertexCount vertices and indexCount triangle indices as the shape with
+// these parameters, in the slot of the oldest shape kept when every slot is taken.
+Shape& keep(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d, int vertexCount, int indexCount) {
+    Shape& s = kept[nextToReplace];
+    nextToReplace = (nextToReplace + 1) % kShapesKept;
+    if (s.vertices == 0) {
+        glGenBuffers(1, &s.vertices);
+        glGenBuffers(1, &s.indices);
+    }
+    s.kind = kind;
+    s.a = a;
+    s.b = b;
+    s.c = c;
+    s.d = d;
+    s.indexCount = indexCount;
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    glBufferData(GL_ARRAY_BUFFER, vertexCount * kVertexStride, vertexData, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexCount * sizeof(GLushort), triangleIndices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return s;
+}
+
+// One draw of the whole shape from its buffers; the bindings are undone afterwards, so that
+// nothing else the program draws reads from them.
+void draw(const Shape& s) {
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, kVertexStride, nullptr);
+    glNormalPointer(GL_FLOAT, kVertexStride, reinterpret_cast<const GLvoid*>(3 * sizeof(GLfloat)));
+    glDrawElements(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+const Shape& buildSphere(GLdouble radiusIn, GLint slicesIn, GLint stacksIn) {
     const GLfloat radius = static_cast<GLfloat>(radiusIn);
-    if (slicesIn < 1 || stacksIn < 2)
-        return;
     // Within the arrays: slices * (stacks - 1) + 2 vertices, (slices + 1) * 2 * stacks indices.
     const int slices = atMost(slicesIn, kMaxSegments);
     const int stacks = atMost(stacksIn, kMaxAcross);
@@ -109,6 +182,7 @@ void glutSolidSphere(GLdouble radiusIn, GLint slicesIn, GLint stacksIn) {
     }
     setVertex(v, 0.0f, 0.0f, -radius, 0.0f, 0.0f, -1.0f);
 
+    GLushort* indices = stripIndices;
     int idx = 0;
     for (int j = 0; j < slices; ++j, idx += 2) { // top stack, around the top vertex
         indices[idx] = static_cast<GLushort>(j + 1);
@@ -134,14 +208,13 @@ void glutSolidSphere(GLdouble radiusIn, GLint slicesIn, GLint stacksIn) {
     indices[idx] = static_cast<GLushort>(count - 1);
     indices[idx + 1] = static_cast<GLushort>(offset);
 
-    drawArrays(count, stacks, (slices + 1) * 2);
+    return keep(Kind::sphere, radiusIn, 0, slicesIn, stacksIn, count,
+                trianglesOfStrips(stacks, (slices + 1) * 2));
 }
 
-void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sidesIn, GLint ringsIn) {
+const Shape& buildTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sidesIn, GLint ringsIn) {
     const GLfloat iradius = static_cast<GLfloat>(innerRadius);
     const GLfloat oradius = static_cast<GLfloat>(outerRadius);
-    if (sidesIn < 2 || ringsIn < 2)
-        return;
     const int sides = atMost(sidesIn, kMaxAcross);
     const int rings = atMost(ringsIn, kMaxSegments);
     fillCircleTable(tableA, rings, false);  // around the ring
@@ -161,18 +234,19 @@ void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sidesIn, G
         const int next = i == sides - 1 ? -i : 1;
         for (int j = 0; j < rings; ++j, idx += 2) {
             const int offset = j * sides + i;
-            indices[idx] = static_cast<GLushort>(offset);
-            indices[idx + 1] = static_cast<GLushort>(offset + next);
+            stripIndices[idx] = static_cast<GLushort>(offset);
+            stripIndices[idx + 1] = static_cast<GLushort>(offset + next);
         }
-        indices[idx] = static_cast<GLushort>(i); // the first again, to close the strip
-        indices[idx + 1] = static_cast<GLushort>(i + next);
+        stripIndices[idx] = static_cast<GLushort>(i); // the first again, to close the strip
+        stripIndices[idx + 1] = static_cast<GLushort>(i + next);
         idx += 2;
     }
 
-    drawArrays(sides * rings, sides, (rings + 1) * 2);
+    return keep(Kind::torus, innerRadius, outerRadius, sidesIn, ringsIn, sides * rings,
+                trianglesOfStrips(sides, (rings + 1) * 2));
 }
 
-void glutSolidCube(GLdouble sizeIn) {
+const Shape& buildCube(GLdouble sizeIn) {
     // Corners, face normals and the faces as quads, each split into two triangles (0 1 2, 0 2 3).
     static const GLfloat corner[8][3] = {{.5f, .5f, .5f},   {-.5f, .5f, .5f},  {-.5f, -.5f, .5f},
                                          {.5f, -.5f, .5f},  {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
@@ -192,7 +266,28 @@ void glutSolidCube(GLdouble sizeIn) {
                       faceNormal[f][1], faceNormal[f][2]);
         }
         for (int k = 0; k < 6; ++k)
-            indices[f * 6 + k] = static_cast<GLushort>(f * 4 + split[k]);
+            triangleIndices[f * 6 + k] = static_cast<GLushort>(f * 4 + split[k]);
     }
-    drawArrays(24, 1, 36);
+    return keep(Kind::cube, sizeIn, 0, 0, 0, 24, 36);
+}
+
+} // namespace
+
+void glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
+    if (slices < 1 || stacks < 2)
+        return;
+    const Shape* s = find(Kind::sphere, radius, 0, slices, stacks);
+    draw(s != nullptr ? *s : buildSphere(radius, slices, stacks));
+}
+
+void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings) {
+    if (sides < 2 || rings < 2)
+        return;
+    const Shape* s = find(Kind::torus, innerRadius, outerRadius, sides, rings);
+    draw(s != nullptr ? *s : buildTorus(innerRadius, outerRadius, sides, rings));
+}
+
+void glutSolidCube(GLdouble size) {
+    const Shape* s = find(Kind::cube, size, 0, 0, 0);
+    draw(s != nullptr ? *s : buildCube(size));
 }

@@ -52,3 +52,53 @@ export async function mainThreadCpu(page) {
   return async () => (await cdp.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;
 }
+
+// Counts every WebGL call the page makes, by method, and the bytes it hands to buffers and
+// textures, by wrapping the context's methods before the page's code runs (page.addInitScript).
+// Unlike times, these counts repeat exactly from run to run. In the page,
+// window.webglCalls.reset() starts again from zero and window.webglCalls.read() gives
+// { calls, bytes, byMethod }.
+export function countWebGLCalls() {
+  let byMethod = {}, calls = 0, bytes = 0;
+  const uploads = new Set(['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
+    'compressedTexImage2D', 'compressedTexSubImage2D']);
+  // The bytes an upload passes: its typed array or buffer, or an image's pixels as RGBA.
+  const uploaded = (args) => {
+    for (const a of args) {
+      if (ArrayBuffer.isView(a) || a instanceof ArrayBuffer) return a.byteLength;
+      if (a && typeof a === 'object' && 'width' in a && 'height' in a) return a.width * a.height * 4;
+    }
+    return 0; // bufferData with a size only allocates
+  };
+  const wrap = (proto) => {
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (name === 'constructor' || typeof d.value !== 'function') continue;
+      const method = d.value;
+      proto[name] = function (...args) {
+        calls++;
+        byMethod[name] = (byMethod[name] || 0) + 1;
+        if (uploads.has(name)) bytes += uploaded(args);
+        return method.apply(this, args);
+      };
+    }
+  };
+  wrap(WebGLRenderingContext.prototype);
+  if (typeof WebGL2RenderingContext !== 'undefined') wrap(WebGL2RenderingContext.prototype);
+  window.webglCalls = {
+    reset() { byMethod = {}; calls = 0; bytes = 0; },
+    read() { return { calls, bytes, byMethod: { ...byMethod } }; },
+  };
+}
+
+// The WebGL calls and uploaded bytes of exactly one frame of a paused page (opened with
+// countWebGLCalls): an Up arrow asks for it, and nothing else draws meanwhile.
+export async function countOneFrame(page) {
+  const frames = await page.evaluate(() => {
+    window.webglCalls.reset();
+    return Module.glutCounters().frames;
+  });
+  await page.keyboard.press('ArrowUp');
+  return waitInPage(page, 'the frame after an Up arrow',
+    (n) => Module.glutCounters().frames === n + 1 && window.webglCalls.read(), frames);
+}

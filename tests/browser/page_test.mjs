@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
-import { launchBrowser, mainThreadCpu, waitInPage } from './browser.mjs';
+import { countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from './browser.mjs';
 
 const pageUrl = pathToFileURL(process.env.RING_SCENE_WEB_PAGE).href;
 const seededUrl = pathToFileURL(process.env.RING_SCENE_WEB_SEEDED_PAGE).href;
@@ -120,21 +120,39 @@ function expectedAt(s, width, height, name) {
   return { model: JSON.parse(json), desktop: readPpm(ppm) };
 }
 
+// Where the two rasterizers sample an edge differently, a pixel shows one surface on the page
+// and the other on the desktop: a few dozen pixels, under 0.04 % of a picture here at every size
+// tested. A part of the model missing (one of the torus's 36 strips, say) changes ten times as
+// many, about 0.4 %, while the mean moves only from 0.04 to 0.2 levels.
+const kFarApart = 32; // levels of 255, in the channel that differs most
+const kMostFarApart = 0.001; // of the picture's pixels
+
 // The page's picture against the desktop's at the same state (mean difference per channel,
-// of 255) and against the scene model at its probes.
+// of 255, and the pixels far apart) and against the scene model at its probes.
 function compareWithDesktop(seen, s, name) {
   const { model, desktop } = expectedAt(s, seen.width, seen.height, name);
   assert.equal(seen.width, desktop.width, 'picture width');
   assert.equal(seen.height, desktop.height, 'picture height');
-  let sum = 0;
-  for (let i = 0; i < seen.width * seen.height; i++)
-    for (let c = 0; c < 3; c++)
-      sum += Math.abs(seen.rgba[i * 4 + c] - desktop.rgba[i * 3 + c]);
-  const mean = sum / (seen.width * seen.height * 3);
+  const pixels = seen.width * seen.height;
+  let sum = 0, far = 0;
+  for (let i = 0; i < pixels; i++) {
+    let most = 0;
+    for (let c = 0; c < 3; c++) {
+      const d = Math.abs(seen.rgba[i * 4 + c] - desktop.rgba[i * 3 + c]);
+      sum += d;
+      most = Math.max(most, d);
+    }
+    if (most > kFarApart) far++;
+  }
+  const mean = sum / (pixels * 3);
   const failures = [];
   // Rasterizers differ in the last bit of a blend and on the odd edge pixel; a mean of half a
   // level per channel allows that and nothing more: one misplaced cube alone moves it by more.
   if (mean > 0.5) failures.push(`mean difference from the desktop's frame ${mean.toFixed(3)} > 0.5`);
+  if (far > kMostFarApart * pixels) {
+    failures.push(`${far} pixels (${(100 * far / pixels).toFixed(3)} %) differ by more than ` +
+      `${kFarApart} levels from the desktop's frame, more than ${100 * kMostFarApart} %`);
+  }
   const tolerance = model.tolerance * 255;
   const visible = model.probes.filter((p) => p.visible);
   if (visible.length < 10) failures.push(`only ${visible.length} probes fall inside the picture`);
@@ -198,6 +216,23 @@ test('shows the desktop picture at the state it pauses in', async (t) => {
   const s = await pauseStill(page);
   assert.equal(s.tilt, -50);
   t.diagnostic(`mean difference from the desktop: ${compareWithDesktop(await picture(page), s, 'paused').toFixed(3)}`);
+});
+
+// The shapes are uploaded once and drawn as one list of triangles each; drawn strip by strip
+// from client memory, a frame made 5 575 calls and uploaded 8.9 MB. Counts, not times: they
+// are the same on a loaded machine.
+const kMostCallsPerFrame = 600;
+const kMostBytesPerFrame = 16 * 1024;
+
+test('a frame makes at most 600 WebGL calls and uploads at most 16 KiB', async (t) => {
+  const { page } = await openProgram(t, { beforeLoad: (p) => p.addInitScript(countWebGLCalls) });
+  await pauseStill(page); // many frames in, the shapes long since built
+  const frame = await countOneFrame(page);
+  t.diagnostic(`one frame: ${frame.calls} calls, ${frame.bytes} bytes, ${JSON.stringify(frame.byMethod)}`);
+  assert.ok(frame.calls <= kMostCallsPerFrame, `${frame.calls} WebGL calls in a frame`);
+  assert.ok(frame.bytes <= kMostBytesPerFrame, `${frame.bytes} bytes uploaded in a frame`);
+  // One draw for each shape the program draws: three beads, the ring and ten cubes.
+  assert.equal(frame.byMethod.drawElements, 14, 'draws in a frame');
 });
 
 test('keys act as on the desktop, to the last bit, and other keys do nothing', async (t) => {
