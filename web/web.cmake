@@ -16,8 +16,10 @@ set(ring_scene_web_link_options
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount
   "--js-library=${web_dir}/glut.js"
-  "--shell-file=${web_dir}/page.html"
+  "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )
+# The page shows the build's one version.
+configure_file(${web_dir}/page.html ${PROJECT_BINARY_DIR}/page.html @ONLY)
 
 # A page: the program's sources with the given main, and what the browser lacks.
 function(ring_scene_add_page name main)
@@ -32,7 +34,7 @@ function(ring_scene_add_page name main)
   target_link_libraries(${name} PRIVATE ring_scene_web_warnings)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options} ${ARGN})
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${web_dir}/page.html)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${PROJECT_BINARY_DIR}/page.html)
 endfunction()
 
 ring_scene_add_page(ring-scene app/main.cpp)

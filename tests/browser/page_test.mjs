@@ -190,6 +190,7 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   const text = await page.locator('body').innerText();
   for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
     assert.ok(text.includes(words), `the page says "${words}"`);
+  assert.equal(await page.locator('#version').innerText(), `version ${process.env.RING_SCENE_VERSION}`);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
 });
 
