@@ -11,18 +11,20 @@
 #                           installed or built for them
 #   --no-web                leave out the web page and the tests in headless Chromium (the
 #                           page's and the docs' diagrams'): nothing is installed or built for them
+#   --no-release            leave out the release tests, which build the release twice from the
+#                           committed HEAD (scripts/release.sh) and check it
 #
 # Other arguments go to ctest (for example -j2, -L acceptance or -R Frame).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 usage() {
-    echo "usage: test.sh [--freeglut TARBALL] [--window-manager NAME] [--no-windows] [--no-web] [ctest arguments]" >&2
+    echo "usage: test.sh [--freeglut TARBALL] [--window-manager NAME] [--no-windows] [--no-web] [--no-release] [ctest arguments]" >&2
     exit 2
 }
 
 freeglut_tarball=""
-with_windows=1 with_web=1
+with_windows=1 with_web=1 with_release=1
 ctest_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -34,6 +36,7 @@ while [ $# -gt 0 ]; do
         export RING_SCENE_TEST_WINDOW_MANAGER="$2"; shift 2 ;;
     --no-windows) with_windows=0; shift ;;
     --no-web) with_web=0; shift ;;
+    --no-release) with_release=0; shift ;;
     *) ctest_args+=("$1"); shift ;;
     esac
 done
@@ -88,9 +91,19 @@ fi
 
 mkdir -p "$build"
 log="$build/configure.log"
+# The release tests' tools: lintian for the package, diffoscope for a release that differs.
+release=(-DRING_SCENE_RELEASE_TESTS=OFF)
+if [ "$with_release" -eq 1 ]; then
+    ensure_packages git dpkg-dev lintian diffoscope-minimal python3 ||
+        { echo "test.sh: the release tests' tools could not be installed; --no-release leaves them out" >&2; exit 1; }
+    git -C "$repo_root" rev-parse --git-dir >/dev/null 2>&1 ||
+        { echo "test.sh: the release tests need a git checkout; --no-release leaves them out" >&2; exit 1; }
+    release=(-DRING_SCENE_RELEASE_TESTS=ON)
+fi
+
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DRING_SCENE_REQUIRE_TESTS=ON -DRING_SCENE_WARNINGS_AS_ERRORS=ON -DRING_SCENE_SANITIZE=ON \
-    "${glut_args[@]}" "${windows[@]}" "${web[@]}" >"$log" 2>&1 ||
+    "${glut_args[@]}" "${windows[@]}" "${web[@]}" "${release[@]}" >"$log" 2>&1 ||
     { cat "$log" >&2; echo "test.sh: the tests could not be configured (log: $log)" >&2; exit 1; }
 cmake --build "$build" --parallel "$jobs"
 

@@ -5,17 +5,19 @@
 #
 #   --with-tests   also builds the Windows unit tests (build-windows/ring_scene_windows_tests.exe)
 #   --with-bench   also builds the frame timer (build-windows/ring-scene-frame-timer.exe)
+#   --no-wine      does not set up the wine prefix that the tests and benchmarks run in
 #
 # Every failure ends with a message and a non-zero status; the executable appears only once it
 # is complete, and is removed first, so that a failed run never leaves one that looks new.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-with_tests=0 with_bench=0
+with_tests=0 with_bench=0 with_wine=1
 for option in "$@"; do
     case "$option" in
     --with-tests) with_tests=1 ;;
     --with-bench) with_bench=1 ;;
+    --no-wine) with_wine=0 ;;
     *) echo "windows.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done
@@ -96,7 +98,9 @@ ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev "${test_packages[@]}" 
 # Debian's freeglut source, fetched once. apt is pointed at a sources list of this script's own
 # under build-windows/, made from the system's Debian entries only (as deb-src), with lists of
 # its own: nothing of the system's apt configuration or state is read for it or changed.
-source_root="$out/freeglut-source"
+# A folder that already holds it (RING_SCENE_FREEGLUT_SOURCE, as release.sh gives) is used as
+# it is.
+source_root="${RING_SCENE_FREEGLUT_SOURCE:-$out/freeglut-source}"
 freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' 2>/dev/null | head -n 1 || true)
 if [ -z "$freeglut_dir" ]; then
     apt_dir="$out/apt"
@@ -165,7 +169,7 @@ done
 
 # A prefix of the build's own, set up once; the first start takes a while.
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ "$with_wine" -eq 1 ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Setting up a wine prefix in $WINEPREFIX" >&2
     # With no display: nothing of it may show on the user's desktop.
     wine_log="$out/wineboot.log"

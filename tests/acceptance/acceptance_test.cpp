@@ -119,7 +119,7 @@ TEST_F(AcceptanceOwnStartUnderWine, TitleIsRightInEveryLocale) {
 // The first picture, paused at angles the test cannot know: the ring between the cubes, the
 // cubes and the black middle where the lighting rule puts them. The bead group is left out of
 // the expected colours, and may cover one of the probes, three units apart along the ring.
-TEST_F(Acceptance, FirstPictureShowsTheRingCubesAndMiddle) {
+TEST_F(AcceptanceOfEveryCopy, FirstPictureShowsTheRingCubesAndMiddle) {
     const Picture picture = pause();
     View v = sceneView(kWidth, kHeight, 0, 0, -50, 1, 0, 0);
     v.beadsKnown = false;

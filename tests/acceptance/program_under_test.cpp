@@ -14,6 +14,13 @@ const char* winePrefix() {
     return prefix != nullptr && *prefix != '\0' ? prefix : nullptr;
 }
 
+// Another copy of the program than the build's: an installed or unpacked one, for Linux
+// (RING_SCENE_TEST_PROGRAM) or for Windows (RING_SCENE_TEST_WINDOWS_PROGRAM, under wine).
+const char* otherCopy(const char* variable) {
+    const char* path = std::getenv(variable);
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
 } // namespace
 
 void endTest(const std::string& failure) {
@@ -28,9 +35,8 @@ bool throughWine() {
 
 ProgramRun currentRun() {
     if (throughWine())
-        return kWineRun;
-    const char* other = std::getenv("RING_SCENE_TEST_PROGRAM");
-    return other != nullptr && *other != '\0' ? kInstalledRun : kBuiltRun;
+        return otherCopy("RING_SCENE_TEST_WINDOWS_PROGRAM") != nullptr ? kInstalledRun : kWineRun;
+    return otherCopy("RING_SCENE_TEST_PROGRAM") != nullptr ? kInstalledRun : kBuiltRun;
 }
 
 std::string runNames(unsigned runs) {
@@ -49,11 +55,13 @@ std::string runNames(unsigned runs) {
 }
 
 std::vector<std::string> programCommand(const std::vector<std::string>& arguments) {
-    const char* other = std::getenv("RING_SCENE_TEST_PROGRAM"); // an installed copy, say
-    std::vector<std::string> command = {other != nullptr && *other != '\0' ? other : PROGRAM_PATH};
+    const char* other = otherCopy("RING_SCENE_TEST_PROGRAM");
+    std::vector<std::string> command = {other != nullptr ? other : PROGRAM_PATH};
 #if defined(WINE_PATH)
-    if (throughWine())
-        command = {WINE_PATH, WINDOWS_PROGRAM_PATH};
+    if (throughWine()) {
+        const char* windows = otherCopy("RING_SCENE_TEST_WINDOWS_PROGRAM");
+        command = {WINE_PATH, windows != nullptr ? windows : WINDOWS_PROGRAM_PATH};
+    }
 #endif
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;

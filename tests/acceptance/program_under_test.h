@@ -68,9 +68,9 @@ class ProgramUnderTest : public ::testing::Test {
     Picture fenceStill, fenceUp;
 };
 
-// The runs of the acceptance tests: the program as built, an installed copy
-// (RING_SCENE_TEST_PROGRAM names it) and the Windows build under wine
-// (RING_SCENE_TEST_WINE_PREFIX names the prefix).
+// The runs of the acceptance tests: the program as built, the Windows build under wine
+// (RING_SCENE_TEST_WINE_PREFIX names the prefix), and an installed or released copy of either
+// (RING_SCENE_TEST_PROGRAM, or RING_SCENE_TEST_WINDOWS_PROGRAM under wine, names it).
 enum ProgramRun : unsigned { kBuiltRun = 1u, kInstalledRun = 2u, kWineRun = 4u };
 ProgramRun currentRun();
 std::string runNames(unsigned runs);
