@@ -7,8 +7,9 @@
 #   - callgrind: instructions per frame of the program, the reference and the empty frame, which
 #     unlike times repeat exactly on a shared machine;
 #   - the Windows build under wine against the Linux build, frame for frame, in turns;
-#   - the web page in headless Chromium: steps and frames a second against the desktop's, and
-#     the browser's CPU paused and running.
+#   - the web page in Chromium and Firefox: WebGL calls and bytes per frame, first paint and
+#     first frame, steps and frames a second against the desktop's, the browser's CPU paused
+#     and running, and the error check's share of it.
 # Extra arguments go to the Google Benchmark run (for example --benchmark_filter=programFrame).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -111,7 +112,7 @@ paste "$build/linux-frames.txt" "$build/windows-frames.txt" | awk '
     }'
 
 echo
-echo "== the web page in headless Chromium against the desktop program"
+echo "== the web page in Chromium and Firefox against the desktop program"
 # The desktop's pace: one idle step and one frame per pass of its loop, as the frame timer ran
 # them above; the median of its rounds.
 desktop=$(printf '%s\n' "${linux[@]}" | grep -v '^n/a$' | sort -n |
@@ -123,7 +124,7 @@ if [ "$page_built" -eq 1 ]; then
         page_out="page: n/a (see $logs/page-bench.log)"
 fi
 echo "$page_out"
-page_steps=$(echo "$page_out" | sed -n 's/^page steps per second \([0-9.]*\).*/\1/p')
+page_steps=$(echo "$page_out" | sed -n 's/^chromium page steps per second \([0-9.]*\).*/\1/p')
 awk -v d="$desktop" -v p="$page_steps" 'BEGIN {
     if (d == "" || p == "") { print "page/desktop steps per second: n/a"; exit }
     printf "desktop steps (and frames) per second %.1f; page/desktop %.3f\n", 1000 / d, p / (1000 / d)

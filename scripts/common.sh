@@ -92,17 +92,19 @@ display_answers() {
     esac
 }
 
-# Chromium, Node.js and the packages of tests/browser (Playwright, the diagram renderer), at the
-# versions of its lock file and inside the tree; installed again only when the lock file changes.
+# Chromium, Firefox ESR, Node.js and the packages of tests/browser (puppeteer-core, the diagram
+# renderer), at the versions of its lock file and inside the tree; installed again only when the
+# lock file changes.
 ensure_browser() {
     local dir="$repo_root/tests/browser"
     local stamp="$dir/node_modules/.installed-lock.json"
-    ensure_packages chromium || return 1
+    ensure_packages chromium firefox-esr || return 1
     # A Node.js of another origin than Debian's (with its own npm) is used as it is.
     if ! { command -v node && command -v npm; } >/dev/null 2>&1; then
         ensure_packages nodejs npm || return 1
     fi
     cmp -s "$dir/package-lock.json" "$stamp" && return 0
-    timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
+    # puppeteer-core drives the browsers installed here and downloads none.
+    PUPPETEER_SKIP_DOWNLOAD=1 timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
     cp "$dir/package-lock.json" "$stamp"
 }

@@ -9,7 +9,7 @@
 #                           X server before the test
 #   --no-windows            leave out the Windows build and its tests under wine: nothing is
 #                           installed or built for them
-#   --no-web                leave out the web page and the tests in headless Chromium (the
+#   --no-web                leave out the web page and the tests in Chromium and Firefox (the
 #                           page's and the docs' diagrams'): nothing is installed or built for them
 #   --no-release            leave out the release tests, which build the release twice from the
 #                           committed HEAD (scripts/release.sh) and check it
@@ -84,7 +84,7 @@ if [ "$with_web" -eq 1 ]; then
         exit 1
     }
     "$repo_root/scripts/web.sh" --with-tests || no_web "the web page did not build"
-    ensure_browser || no_web "Chromium, Node.js or the browser tests' npm packages could not be installed"
+    ensure_browser || no_web "Chromium, Firefox, Node.js or the browser tests' npm packages could not be installed"
     web=(-DRING_SCENE_BROWSER_TESTS=ON -DRING_SCENE_WEB_PAGE="$repo_root/build-web/ring-scene.html"
         -DRING_SCENE_WEB_SEEDED_PAGE="$repo_root/build-web/ring-scene-seeded.html")
 fi

@@ -17,6 +17,8 @@
  *   and nothing is thrown to the console.
  * - A canvas whose size changes (full screen, say) reaches the reshape handler as a desktop
  *   resize does.
+ * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
+ *   program's error check reports only what the program did, in every browser.
  */
 
 var LibraryRingSceneGlut = {
@@ -191,6 +193,18 @@ var LibraryRingSceneGlut = {
       _glutPostRedisplay();
     },
 
+    // The fixed-function emulation sets the colour attribute's default value on every shader it
+    // makes, also on those that have no colour attribute, at location -1. WebGL must report
+    // INVALID_VALUE for that, as Firefox does (Chromium ignores it), and the program's
+    // once-a-frame check would then print an error that the program never made. The program
+    // itself makes no vertexAttrib call: it draws with fixed-function state alone.
+    dropUnknownAttributes: function(ctx) {
+      var vertexAttrib4fv = ctx.vertexAttrib4fv;
+      ctx.vertexAttrib4fv = function(index, values) {
+        if (index >= 0) vertexAttrib4fv.call(ctx, index, values);
+      };
+    },
+
     end: function() {
       GLUT.ended = true;
       if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
@@ -248,6 +262,7 @@ var LibraryRingSceneGlut = {
       alpha: false,
     };
     Module.ctx = Browser.createContext(Module['canvas'], true, true, attributes);
+    if (Module.ctx) GLUT.dropUnknownAttributes(Module.ctx);
     return Module.ctx ? 1 : 0;
   },
 

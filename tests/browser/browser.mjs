@@ -1,19 +1,43 @@
-// Headless Chromium for the tests, through Playwright, on a profile of its own that ends with
-// it; and the waits, which are on something the page shows or reports, within a bound.
+// The browsers the tests drive through puppeteer-core: Debian's Chromium, headless, over CDP,
+// and Debian's Firefox ESR, headed on an X server of its own (Xvfb), over WebDriver BiDi: headless
+// Firefox has no WebGL here. Each runs on a profile of its own that ends with it. And the waits,
+// which are on something the page shows or reports, within a bound.
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 // The bound of every wait on the page: it ends only a wait that failed.
 export const kBound = 30_000;
 
-export async function launchBrowser() {
-  const executablePath = process.env.RING_SCENE_CHROMIUM || '/usr/bin/chromium';
-  const profile = mkdtempSync(join(tmpdir(), 'ring-scene-chromium-'));
+// The browsers to test in: both, or those RING_SCENE_BROWSERS names (chromium,firefox).
+export const browserNames = (process.env.RING_SCENE_BROWSERS || 'chromium,firefox')
+  .split(',').map((b) => b.trim()).filter(Boolean);
+
+// An Xvfb that picks its own display number (-displayfd) and ends with the returned stop().
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.env.RING_SCENE_XVFB || 'Xvfb',
+      ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let number = '', errors = '';
+    const timer = setTimeout(() => { server.kill(); reject(new Error('Xvfb reported no display within 30 s')); }, 30_000);
+    server.stderr.on('data', (d) => { errors += d; });
+    server.stdio[3].on('data', (d) => {
+      number += d;
+      if (!number.includes('\n')) return;
+      clearTimeout(timer);
+      resolve({ display: `:${number.trim()}`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => { clearTimeout(timer); reject(new Error(`Xvfb ended (${code}): ${errors}`)); });
+  });
+}
+
+async function launchChromium(profile) {
   const args = [
     // WebGL through SwiftShader; --use-gl=swiftshader gives none.
-    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     // This machine's network is closed: nothing may be fetched in the background.
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic',
@@ -22,22 +46,56 @@ export async function launchBrowser() {
     '--disable-backgrounding-occluded-windows',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath, args, headless: true,
-    viewport: { width: 1000, height: 700 }, deviceScaleFactor: 1,
+  return puppeteer.launch({
+    browser: 'chrome', executablePath: process.env.RING_SCENE_CHROMIUM || '/usr/bin/chromium',
+    headless: true, userDataDir: profile, args, defaultViewport: { width: 1000, height: 700 },
   });
+}
+
+async function launchFirefox(profile, display) {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.RING_SCENE_FIREFOX || '/usr/bin/firefox-esr',
+    headless: false, userDataDir: profile, defaultViewport: { width: 1000, height: 700 },
+    env: { ...process.env, DISPLAY: display, MOZ_CRASHREPORTER_DISABLE: '1' },
+    extraPrefsFirefox: {
+      // WebGL on Mesa's software rasterizer, which Firefox would otherwise refuse.
+      'webgl.force-enabled': true,
+      // Full screen at once, with no notice over the page.
+      'full-screen-api.transition-duration.enter': '0 0',
+      'full-screen-api.transition-duration.leave': '0 0',
+      'full-screen-api.warning.timeout': 0,
+      // Timers of a window that is not in front are not slowed down.
+      'dom.min_background_timeout_value': 0,
+      'browser.shell.checkDefaultBrowser': false,
+    },
+  });
+}
+
+// One browser by name, with its profile (and for Firefox its X server) removed on close().
+export async function launchBrowser(name = 'chromium') {
+  const profile = mkdtempSync(join(tmpdir(), `ring-scene-${name}-`));
+  const xvfb = name === 'firefox' ? await startXvfb() : null;
+  let browser;
+  try {
+    browser = name === 'firefox' ? await launchFirefox(profile, xvfb.display) : await launchChromium(profile);
+  } catch (e) {
+    xvfb?.stop();
+    rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
   const close = async () => {
-    await context.close().catch(() => {});
+    await browser.close().catch(() => {});
+    xvfb?.stop();
     rmSync(profile, { recursive: true, force: true });
   };
-  return { context, close };
+  return { name, browser, newPage: () => browser.newPage(), close };
 }
 
 // Waits until the function, run in the page, returns something truthy, and returns it; fails
 // naming what did not happen.
 export async function waitInPage(page, what, fn, arg) {
   try {
-    const handle = await page.waitForFunction(fn, arg, { timeout: kBound, polling: 10 });
+    const handle = await page.waitForFunction(fn, { timeout: kBound, polling: 10 }, arg);
     return await handle.jsonValue();
   } catch (e) {
     throw new Error(`${what} did not happen within ${kBound / 1000} s (${e.message.split('\n')[0]})`);
@@ -45,9 +103,10 @@ export async function waitInPage(page, what, fn, arg) {
 }
 
 // The page's main-thread CPU so far, in seconds, as Chromium counts its tasks: a function to
-// call at each end of a span.
+// call at each end of a span. Firefox has no such count over WebDriver BiDi: null there.
 export async function mainThreadCpu(page) {
-  const cdp = await page.context().newCDPSession(page);
+  if (/firefox/i.test(await page.browser().version())) return null;
+  const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
   return async () => (await cdp.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;

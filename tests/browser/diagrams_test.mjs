@@ -29,7 +29,7 @@ test('the docs have diagrams to check', () => {
 });
 
 test('every Mermaid diagram of the docs renders', async (t) => {
-  const page = await browser.context.newPage();
+  const page = await browser.newPage();
   t.after(() => page.close());
   await page.setContent('<!doctype html><meta charset="utf-8"><body></body>');
   await page.addScriptTag({ path: mermaidScript });

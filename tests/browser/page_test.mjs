@@ -1,15 +1,16 @@
-// The web page, opened from disk in headless Chromium and driven only through the browser's
-// input pipeline (Playwright's keyboard and mouse, and raw key events for other layouts). Every
-// wait is on something the page shows or reports; "nothing changed" is shown with a fence, a
-// later input whose effect is known.
-import { after, before, test } from 'node:test';
+// The web page, opened from disk in Chromium and in Firefox and driven only through each
+// browser's input pipeline (puppeteer's keyboard and mouse, and in Chromium raw key events for
+// other layouts). Every test runs in both browsers, from this one file; a test that cannot run
+// in one says why. Every wait is on something the page shows or reports; "nothing changed" is
+// shown with a fence, a later input whose effect is known.
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
-import { countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from './browser.mjs';
+import { browserNames, countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from './browser.mjs';
 
 const pageUrl = pathToFileURL(process.env.RING_SCENE_WEB_PAGE).href;
 const seededUrl = pathToFileURL(process.env.RING_SCENE_WEB_SEEDED_PAGE).href;
@@ -21,16 +22,16 @@ const kTitle = 'Programmation événementielle avec GLUt';
 const f32 = Math.fround;
 const kFactor = f32(1.01);
 
+// The browser of the suite that runs now: the suites, one a browser, run one after the other.
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const inFirefox = () => browser.name === 'firefox';
 
 // A fresh page with the program started; every uncaught exception and console error it shows
 // is kept, and checked when the test closes it. beforeLoad prepares the page before its code
 // runs (a script of the test's own, another screen).
 async function openProgram(t, { url = pageUrl, beforeLoad } = {}) {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1000, height: 700 });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
@@ -50,17 +51,19 @@ const state = (page) => page.evaluate(() => Module.sceneState());
 const counters = (page) => page.evaluate(() => Module.glutCounters());
 
 // The program's counters after the given number of the browser's own frames, seen from the
-// test's side: the clock that goes on whatever the program does.
+// test's side: the clock that goes on whatever the program does. Its frame requests are the
+// test's, never counted as the page's (see watchTimers).
 const countersAfterBrowserFrames = (page, frames) => page.evaluate((n) => new Promise((resolve) => {
+  const raf = window.timerWatch?.ownRequestAnimationFrame || requestAnimationFrame;
   let k = 0;
-  const tick = () => (++k < n ? requestAnimationFrame(tick) : resolve(Module.glutCounters()));
-  requestAnimationFrame(tick);
+  const tick = () => (++k < n ? raf(tick) : resolve(Module.glutCounters()));
+  raf(tick);
 }), frames);
 
 // The keyboard goes to the canvas once it has been clicked; a click without motion changes
 // nothing in the view.
 async function focusCanvas(page) {
-  await page.locator('#canvas').click();
+  await page.click('#canvas');
   await waitInPage(page, 'the canvas taking the focus', () => document.activeElement?.id === 'canvas');
 }
 
@@ -90,7 +93,7 @@ async function fence(page) {
 }
 
 async function picture(page) {
-  const png = PNG.sync.read(await page.locator('#canvas').screenshot());
+  const png = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot()));
   return { width: png.width, height: png.height, rgba: png.data, channels: 4 };
 }
 
@@ -173,10 +176,11 @@ function compareWithDesktop(seen, s, name) {
   return mean;
 }
 
+function pageTests() {
 test('opens from disk with its title, a 450x250 canvas and the controls beside it', async (t) => {
   const { page } = await openProgram(t);
   assert.equal(await page.title(), kTitle);
-  assert.equal(await page.locator('h1').textContent(), kTitle);
+  assert.equal(await page.$eval('h1', (e) => e.textContent), kTitle);
   assert.equal(await page.evaluate(() => document.characterSet), 'UTF-8');
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -187,11 +191,15 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   assert.deepEqual([canvas.width, canvas.height, canvas.cssWidth, canvas.cssHeight], [450, 250, 450, 250]);
   assert.ok(canvas.name && canvas.name.length > 10, 'the canvas has an accessible name');
   assert.ok(canvas.focusable, 'the canvas can take the keyboard focus');
-  const text = await page.locator('body').innerText();
+  const text = await page.$eval('body', (e) => e.innerText);
   for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
     assert.ok(text.includes(words), `the page says "${words}"`);
-  assert.equal(await page.locator('#version').innerText(), `version ${process.env.RING_SCENE_VERSION}`);
+  assert.equal(await page.$eval('#version', (e) => e.innerText), `version ${process.env.RING_SCENE_VERSION}`);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
+  // The program makes no OpenGL error, so the page shows no error line: not even one that the
+  // browser's fixed-function emulation would cause in its place.
+  await waitInPage(page, 'a few frames', () => Module.glutCounters().frames > 10);
+  assert.equal(await page.$eval('#output', (e) => e.textContent), '', 'the program printed an error line');
 });
 
 // The page's reader takes the record's layout from the program's own table (web/page_state.cpp):
@@ -226,7 +234,7 @@ const kMostCallsPerFrame = 600;
 const kMostBytesPerFrame = 16 * 1024;
 
 test('a frame makes at most 600 WebGL calls and uploads at most 16 KiB', async (t) => {
-  const { page } = await openProgram(t, { beforeLoad: (p) => p.addInitScript(countWebGLCalls) });
+  const { page } = await openProgram(t, { beforeLoad: (p) => p.evaluateOnNewDocument(countWebGLCalls) });
   await pauseStill(page); // many frames in, the shapes long since built
   const frame = await countOneFrame(page);
   t.diagnostic(`one frame: ${frame.calls} calls, ${frame.bytes} bytes, ${JSON.stringify(frame.byMethod)}`);
@@ -273,12 +281,37 @@ test('keys act as on the desktop, to the last bit, and other keys do nothing', a
 });
 
 // On other layouts the key that types "+" or "-" sits elsewhere and has another key code; the
-// page must go by the character typed. The events are the ones Chromium receives from such a
-// keyboard, sent through its input pipeline.
-test('"+" and "-" work on AZERTY, QWERTZ, the numpad and with Firefox\'s key code', async (t) => {
+// page must go by the character typed. In Chromium the events are the ones it receives from such
+// a keyboard, sent through its input pipeline over CDP, which Firefox does not speak. In Firefox
+// the keys go through its own keyboard path, where "-" has a key code of Firefox's own (173)
+// and "=" too (61), and the numpad's keys theirs.
+test('"+" and "-" work on Firefox\'s own key codes, the numpad and the keys of its US layout', async (t) => {
+  if (!inFirefox()) return t.skip('Firefox\'s own keyboard path; Chromium\'s is tested with other layouts');
   const { page } = await openProgram(t);
   await pauseStill(page);
-  const cdp = await page.context().newCDPSession(page);
+  await page.evaluate(() => {
+    window.keyCodes = [];
+    window.addEventListener('keydown', (e) => window.keyCodes.push(e.keyCode), true);
+  });
+  const keys = [
+    { press: '-', divides: true }, { press: '+' }, { press: 'NumpadAdd' },
+    { press: 'NumpadSubtract', divides: true },
+  ];
+  for (const k of keys) {
+    const speed = (await state(page)).orbitSpeed;
+    await page.keyboard.press(k.press);
+    const expected = k.divides ? f32(speed / kFactor) : f32(speed * kFactor);
+    await waitInPage(page, `${k.press} changing the speed`, (v) => Module.sceneState().orbitSpeed === v, expected);
+  }
+  const codes = await page.evaluate(() => window.keyCodes);
+  assert.ok(codes.includes(173), `Firefox's key code for "-" (173) among ${codes}`);
+});
+
+test('"+" and "-" work on AZERTY, QWERTZ, the numpad and with Firefox\'s key code', async (t) => {
+  if (inFirefox()) return t.skip('other layouts are sent as raw key events over CDP, which is Chromium\'s');
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  const cdp = await page.createCDPSession();
   const layouts = [
     { layout: 'AZERTY "-" (the 6 key)', key: '-', code: 'Digit6', keyCode: 54, divides: true },
     { layout: 'AZERTY "+" (shift and the = key)', key: '+', code: 'Equal', keyCode: 187, shift: true },
@@ -300,9 +333,11 @@ test('"+" and "-" work on AZERTY, QWERTZ, the numpad and with Firefox\'s key cod
   }
 });
 
+const canvasBox = async (page) => (await page.$('#canvas')).boundingBox();
+
 // A drag of many small motion events, pointer pixel by pixel, as a hand makes one.
 async function drag(page, button, from, to, steps) {
-  const box = await page.locator('#canvas').boundingBox();
+  const box = await canvasBox(page);
   await page.mouse.move(box.x + from[0], box.y + from[1]);
   await page.mouse.down({ button });
   await page.mouse.move(box.x + to[0], box.y + to[1], { steps });
@@ -341,7 +376,7 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
   t.diagnostic(`mean difference from the desktop, panned and zoomed: ${compareWithDesktop(await picture(page), await fence(page), 'dragged').toFixed(3)}`);
 
   await drag(page, 'right', [300, 110], [300, 240], 13);
-  const box = await page.locator('#canvas').boundingBox();
+  const box = await canvasBox(page);
   await page.mouse.move(box.x + 300, box.y + 240);
   await page.mouse.down({ button: 'right' });
   await page.mouse.move(box.x + 300, box.y + 300, { steps: 6 });
@@ -363,15 +398,17 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
 });
 
 // Timers and frame requests that the page's own code makes, counted as it makes them; the
-// driver's polling, which runs in the page too, is told apart by where it was called from.
+// driver's polling, which runs in the page too, is told apart by where it was called from. In
+// Firefox the test's own evaluated code is reported as the page's file too: it requests its
+// frames through ownRequestAnimationFrame, which is not counted.
 function watchTimers(page) {
-  return page.addInitScript(() => {
+  return page.evaluateOnNewDocument(() => {
     const pending = new Set(), pendingFrames = new Set();
     const fromPage = () => /ring-scene[^/\s]*\.html/.test(new Error().stack);
-    window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0,
-      pendingFrames: () => pendingFrames.size };
     const set = window.setTimeout, clear = window.clearTimeout;
     const raf = window.requestAnimationFrame, cancel = window.cancelAnimationFrame;
+    window.timerWatch = { most: 0, pendingTimers: () => pending.size, frameRequests: 0,
+      pendingFrames: () => pendingFrames.size, ownRequestAnimationFrame: (fn) => raf(fn) };
     window.setTimeout = (fn, ms, ...rest) => {
       if (!fromPage()) return set(fn, ms, ...rest);
       const id = set((...a) => { pending.delete(id); fn(...a); }, ms, ...rest);
@@ -419,8 +456,10 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
     'the program requested no frame while paused');
   await fence(page);
 
-  // Paused, the page's main thread does next to nothing; running, it steps and draws.
+  // Paused, the page's main thread does next to nothing; running, it steps and draws. Firefox
+  // tells no task time over WebDriver BiDi: the steps and frames above show the pause there.
   const taskTime = await mainThreadCpu(page);
+  if (!taskTime) return;
   const busyOver = async (steps) => {
     const t0 = await taskTime();
     const c0 = (await counters(page)).steps;
@@ -453,7 +492,7 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
 
   // Keys and drags after the end reach nothing; the browser's own frames go on.
   for (const key of [' ', 'ArrowUp', '+', 'Enter']) await page.keyboard.press(key);
-  const box = await page.locator('#canvas').boundingBox();
+  const box = await canvasBox(page);
   await page.mouse.move(box.x + 100, box.y + 100);
   await page.mouse.down();
   await page.mouse.move(box.x + 150, box.y + 120, { steps: 5 });
@@ -490,11 +529,13 @@ test('a canvas resized on the page, or in full screen, goes through the reshape 
   let s = await fence(page);
   t.diagnostic(`mean difference from the desktop at 600x300: ${compareWithDesktop(await picture(page), s, 'resized').toFixed(3)}`);
 
-  // The page's Full screen button: the canvas fills the screen (here the 1000x700 viewport).
-  await page.locator('#fullscreen').click();
+  // The page's Full screen button: the canvas fills the screen, which is the 1000x700 viewport in
+  // headless Chromium, and the X server's screen for a headed Firefox.
+  await page.click('#fullscreen');
   await waitInPage(page, 'the canvas in full screen at the screen\'s size',
-    () => document.fullscreenElement?.id === 'canvas' && document.getElementById('canvas').width === 1000 &&
-      document.getElementById('canvas').height === 700);
+    () => document.fullscreenElement?.id === 'canvas' &&
+      document.getElementById('canvas').width === window.innerWidth &&
+      document.getElementById('canvas').height === window.innerHeight);
   s = await fence(page);
   t.diagnostic(`mean difference from the desktop in full screen: ${compareWithDesktop(await picture(page), s, 'fullscreen').toFixed(3)}`);
 });
@@ -502,8 +543,7 @@ test('a canvas resized on the page, or in full screen, goes through the reshape 
 test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {
   // 200 % of a 1280x800 window: half the CSS pixels, each two device pixels wide.
   const { page } = await openProgram(t, {
-    beforeLoad: async (p) => (await p.context().newCDPSession(p)).send('Emulation.setDeviceMetricsOverride',
-      { width: 640, height: 400, deviceScaleFactor: 2, mobile: false }),
+    beforeLoad: (p) => p.setViewport({ width: 640, height: 400, deviceScaleFactor: 2 }),
   });
   const layout = await page.evaluate(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
@@ -516,3 +556,12 @@ test('at 200 % zoom the page fits its width and shows the canvas whole', async (
   assert.ok(layout.scrollWidth <= layout.viewport, 'no sideways scrolling');
   assert.ok(layout.tableRight <= layout.viewport, 'the controls fit');
 });
+}
+
+for (const name of browserNames) {
+  describe(name, () => {
+    before(async () => { browser = await launchBrowser(name); });
+    after(async () => { await browser?.close(); });
+    pageTests();
+  });
+}
