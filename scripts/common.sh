@@ -98,7 +98,8 @@ display_answers() {
 ensure_browser() {
     local dir="$repo_root/tests/browser"
     local stamp="$dir/node_modules/.installed-lock.json"
-    ensure_packages chromium firefox-esr || return 1
+    # Java runs the Nu HTML checker (vnu-jar) on the page.
+    ensure_packages chromium firefox-esr default-jre-headless || return 1
     # A Node.js of another origin than Debian's (with its own npm) is used as it is.
     if ! { command -v node && command -v npm; } >/dev/null 2>&1; then
         ensure_packages nodejs npm || return 1

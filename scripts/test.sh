@@ -77,7 +77,7 @@ if [ "$with_windows" -eq 1 ]; then
 fi
 
 # The web page, and the browser with the driver that the page's and the diagrams' tests use.
-web=(-DRING_SCENE_BROWSER_TESTS=OFF -DRING_SCENE_WEB_PAGE= -DRING_SCENE_WEB_SEEDED_PAGE=)
+web=(-DRING_SCENE_BROWSER_TESTS=OFF -DRING_SCENE_WEB_PAGE= -DRING_SCENE_WEB_SEEDED_PAGE= -DRING_SCENE_WEB_BUILD=)
 if [ "$with_web" -eq 1 ]; then
     no_web() {
         echo "test.sh: $*; --no-web leaves the page and the browser tests out" >&2
@@ -86,6 +86,7 @@ if [ "$with_web" -eq 1 ]; then
     "$repo_root/scripts/web.sh" --with-tests || no_web "the web page did not build"
     ensure_browser || no_web "Chromium, Firefox, Node.js or the browser tests' npm packages could not be installed"
     web=(-DRING_SCENE_BROWSER_TESTS=ON -DRING_SCENE_WEB_PAGE="$repo_root/build-web/ring-scene.html"
+        -DRING_SCENE_WEB_BUILD="$repo_root/build-web/build"
         -DRING_SCENE_WEB_SEEDED_PAGE="$repo_root/build-web/ring-scene-seeded.html")
 fi
 

@@ -1,22 +1,31 @@
 /*
- * GLUT for the page: the calls the program makes, in place of the same calls of emscripten's
- * own GLUT, which gets several of them wrong for this program; its other functions are still
- * emscripten's. Each difference from it fills a gap:
+ * GLUT for the page: every GLUT call the program makes. emscripten's own GLUT is not linked
+ * (-sAUTO_JS_LIBRARIES=0), so a GLUT function that is not defined here fails the page's link
+ * with its name instead of reaching a GLUT whose state this one does not share. Each difference
+ * from emscripten's GLUT fills a gap:
  *
  * - Keys count by the character they type (KeyboardEvent.key), so "+" and "-" work on any
  *   layout and in any browser; key codes as on a US keyboard lose them on AZERTY and QWERTZ,
- *   and Firefox's code for "-" is not mapped at all.
- * - The motion handler gets the pointer's new position, not the previous one, so that a drag
- *   takes its last step; a drag goes on outside the canvas until the button is released, as
- *   under X's pointer grab, and a right drag opens no context menu.
+ *   and Firefox's code for "-" is not mapped at all. Only the keys whose default would scroll
+ *   the page (the arrows, space) and the characters the program receives have their default
+ *   stopped: F-keys, Home, End, the page keys and every Control or Meta combination stay the
+ *   browser's, and still reach the special-key handler.
+ * - Mouse, touch and pen come through Pointer Events, in one pixel space with the drawing
+ *   buffer: one finger or a pen is the left button, and a second finger turns the gesture into
+ *   a right drag whose vertical travel is the change in the fingers' distance, so that a pinch
+ *   zooms. The motion handler gets the pointer's new position, so that a drag takes its last
+ *   step; a drag goes on outside the canvas until the button is released, as under X's pointer
+ *   grab; and every way a press can end (a release, a cancelled or lost pointer, the window
+ *   losing the focus, a move without the button) releases it, so no button sticks.
  * - One idle chain, however often the idle handler is registered again: registering it twice
  *   within one timer tick started a second chain, and every quick pause and resume raised the
  *   pace.
  * - A frame is requested only on a redisplay request, so that a paused page costs nothing.
  * - exit() ends the program: no further handler runs, no frame is drawn, the last frame stays,
  *   and nothing is thrown to the console.
- * - A canvas whose size changes (full screen, say) reaches the reshape handler as a desktop
- *   resize does.
+ * - The drawing buffer is the canvas's size on the screen in device pixels, and follows it (the
+ *   browser's zoom, another screen, full screen): the program hears each change as a resize.
+ * - No WebGL, or a lost context, ends the program with a message instead of an exception.
  * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
  *   program's error check reports only what the program did, in every browser.
  */
@@ -32,7 +41,6 @@ var LibraryRingSceneGlut = {
     motionFunc: 0,
     mouseFunc: 0,
     displayMode: 0,
-    buttons: 0,        // bit b set while button b, pressed on the canvas, is held
     idleTimer: null,   // the one pending idle step, if any
     frameRequest: null,
     ended: false,
@@ -66,87 +74,208 @@ var LibraryRingSceneGlut = {
       'F10': 10, 'F11': 11, 'F12': 12, 'ArrowLeft': 100, 'ArrowUp': 101, 'ArrowRight': 102,
       'ArrowDown': 103, 'PageUp': 104, 'PageDown': 105, 'Home': 106, 'End': 107, 'Insert': 108,
     },
+    // The special keys whose default would scroll the page.
+    scrollingKeys: {'ArrowLeft': 1, 'ArrowUp': 1, 'ArrowRight': 1, 'ArrowDown': 1},
     // Named keys that type a character, with the code an X11 GLUT reports for them.
     characterKeys: {'Enter': 13, 'Escape': 27, 'Backspace': 8, 'Tab': 9, 'Delete': 127},
 
-    onKeydown: function(event) {
-      var key = event.key;
-      if (GLUT.specialKeys.hasOwnProperty(key)) {
-        if (!GLUT.specialFunc) return;
-        event.preventDefault(); // the arrows would scroll the page
-        var special = GLUT.specialKeys[key];
-        GLUT.call(function() {
-          {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(special, GLUT.pointer.x, GLUT.pointer.y);
-        });
-        return;
-      }
-      var code = null;
-      if (GLUT.characterKeys.hasOwnProperty(key)) code = GLUT.characterKeys[key];
-      else if (key.length == 1 && key.charCodeAt(0) < 256) code = key.charCodeAt(0);
-      // Tab moves the focus on, and shortcuts (Control or Command, not AltGr) stay the
-      // browser's.
-      if (code === null || code == 9 || ((event.ctrlKey || event.metaKey) && !event.altKey)) return;
+    deliverSpecial: function(key) {
+      if (!GLUT.specialFunc) return;
+      GLUT.call(function() {
+        {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, GLUT.pointer.x, GLUT.pointer.y);
+      });
+    },
+
+    deliverKey: function(code) {
       if (!GLUT.keyboardFunc) return;
-      event.preventDefault(); // space would scroll the page
       GLUT.call(function() {
         {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, GLUT.pointer.x, GLUT.pointer.y);
       });
     },
 
+    onKeydown: function(event) {
+      var key = event.key;
+      // Shortcuts (Control or Command, not AltGr) stay the browser's.
+      var shortcut = (event.ctrlKey || event.metaKey) && !event.altKey;
+      if (GLUT.specialKeys.hasOwnProperty(key)) {
+        if (!shortcut && GLUT.scrollingKeys.hasOwnProperty(key)) event.preventDefault();
+        GLUT.deliverSpecial(GLUT.specialKeys[key]);
+        return;
+      }
+      var code = null;
+      if (GLUT.characterKeys.hasOwnProperty(key)) code = GLUT.characterKeys[key];
+      else if (key.length == 1 && key.charCodeAt(0) < 256) code = key.charCodeAt(0);
+      // Tab moves the focus on.
+      if (code === null || code == 9 || shortcut || !GLUT.keyboardFunc) return;
+      event.preventDefault(); // space would scroll the page
+      GLUT.deliverKey(code);
+    },
+
+    // The last position the program was given, in drawing-buffer pixels.
     pointer: {x: 0, y: 0},
 
-    // The event's position in canvas pixels, origin top-left, whatever the canvas's size on
-    // the page.
-    position: function(event) {
+    // The event's position in drawing-buffer pixels, origin top-left, whatever the canvas's
+    // size on the page and the screen's pixel ratio.
+    positionOf: function(event) {
       var canvas = Module['canvas'];
       var rect = canvas.getBoundingClientRect();
       var x = rect.width > 0 ? (event.clientX - rect.left) * canvas.width / rect.width : 0;
       var y = rect.height > 0 ? (event.clientY - rect.top) * canvas.height / rect.height : 0;
-      GLUT.pointer = {x: Math.floor(x), y: Math.floor(y)};
-      return GLUT.pointer;
+      return {x: Math.floor(x), y: Math.floor(y)};
     },
 
     report: function(button, state, at) {
+      GLUT.pointer = at;
       if (!GLUT.mouseFunc) return;
       GLUT.call(function() {
         {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
       });
     },
 
-    onMousedown: function(event) {
-      if (event.button > 2) return;
-      event.preventDefault();
-      Module['canvas'].focus();
-      GLUT.buttons |= 1 << event.button;
-      GLUT.report(event.button, 0 /* GLUT_DOWN */, GLUT.position(event));
-    },
-
-    // Releases and motion are followed on the whole window while a button pressed on the
-    // canvas is held, so that a drag goes on outside it.
-    onMouseup: function(event) {
-      if (event.button > 2 || !(GLUT.buttons & (1 << event.button))) return;
-      event.preventDefault();
-      GLUT.buttons &= ~(1 << event.button);
-      GLUT.report(event.button, 1 /* GLUT_UP */, GLUT.position(event));
-    },
-
-    onMousemove: function(event) {
-      if (GLUT.buttons == 0 || !GLUT.motionFunc) return;
-      var last = GLUT.pointer;
-      var at = GLUT.position(event);
-      if (at.x == last.x && at.y == last.y) return;
-      event.preventDefault();
+    motion: function(at) {
+      if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
+      GLUT.pointer = at;
+      if (!GLUT.motionFunc) return;
       GLUT.call(function() {
         {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
       });
     },
 
+    // A mouse's buttons as GLUT numbers them (0 left, 1 middle, 2 right), and their bits in
+    // PointerEvent.buttons.
+    buttonBits: [1, 4, 2],
+    mouseHeld: 0,      // bit b set while GLUT button b, pressed on the canvas, is held
+    mouseId: null,     // the mouse pointer that pressed them
+
+    // Touches and pens, by pointer: one is the left button, two a right drag (a pinch).
+    touches: {},       // pointerId -> latest position, while down on the canvas
+    touchOrder: [],    // their ids in the order they came down
+    gesture: null,     // null, 'left', 'pinch', or 'done' until every finger has lifted
+    pinch: null,       // {x, y, distance}: where the right press was made, at what distance
+
+    releaseMouseButton: function(button, at) {
+      GLUT.mouseHeld &= ~(1 << button);
+      GLUT.report(button, 1 /* GLUT_UP */, at);
+    },
+
+    // The mouse's buttons brought in line with those the event says are held. A change that
+    // this very event reports (a release, or a second button pressed or released during a
+    // drag) happens at its position; a release that came with no event of its own (the button
+    // let go outside the window, say) where the program last saw the pointer.
+    followMouseButtons: function(event, at) {
+      var changeHere = event.type == 'pointerup' || event.button >= 0;
+      for (var b = 0; b < 3; b++) {
+        var held = (GLUT.mouseHeld & (1 << b)) != 0;
+        var down = (event.buttons & GLUT.buttonBits[b]) != 0;
+        if (!held && down && event.type == 'pointermove') {
+          GLUT.mouseHeld |= 1 << b;
+          GLUT.report(b, 0 /* GLUT_DOWN */, at);
+        } else if (held && !down) {
+          GLUT.releaseMouseButton(b, changeHere ? at : GLUT.pointer);
+        }
+      }
+    },
+
+    distance: function(a, b) {
+      return Math.sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+    },
+
     onPointerdown: function(event) {
+      var canvas = Module['canvas'];
+      var at = GLUT.positionOf(event);
+      event.preventDefault();
+      canvas.focus({preventScroll: true});
       try {
-        Module['canvas'].setPointerCapture(event.pointerId);
+        canvas.setPointerCapture(event.pointerId);
       } catch (e) {
         // Without capture the window's listeners still follow the drag.
       }
+      if (event.pointerType == 'mouse') {
+        if (event.button < 0 || event.button > 2) return;
+        GLUT.mouseId = event.pointerId;
+        GLUT.mouseHeld |= 1 << event.button;
+        GLUT.report(event.button, 0 /* GLUT_DOWN */, at);
+        return;
+      }
+      GLUT.touches[event.pointerId] = at;
+      GLUT.touchOrder.push(event.pointerId);
+      if (GLUT.gesture === null) {
+        GLUT.gesture = 'left';
+        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 0 /* GLUT_DOWN */, at);
+      } else if (GLUT.gesture == 'left' && GLUT.touchOrder.length == 2) {
+        // The first finger's press ends where it stands, and a right press is made between
+        // the two.
+        var first = GLUT.touches[GLUT.touchOrder[0]];
+        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
+        var middle = {x: Math.floor((first.x + at.x) / 2), y: Math.floor((first.y + at.y) / 2)};
+        GLUT.gesture = 'pinch';
+        GLUT.pinch = {x: middle.x, y: middle.y, distance: GLUT.distance(first, at)};
+        GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 0 /* GLUT_DOWN */, middle);
+      }
+    },
+
+    onPointermove: function(event) {
+      if (event.pointerType == 'mouse') {
+        if (GLUT.mouseHeld == 0 || event.pointerId !== GLUT.mouseId) return;
+        var at = GLUT.positionOf(event);
+        GLUT.followMouseButtons(event, at);
+        if (GLUT.mouseHeld != 0) {
+          event.preventDefault();
+          GLUT.motion(at);
+        }
+        return;
+      }
+      if (!GLUT.touches.hasOwnProperty(event.pointerId)) return;
+      event.preventDefault();
+      GLUT.touches[event.pointerId] = GLUT.positionOf(event);
+      if (GLUT.gesture == 'left') {
+        GLUT.motion(GLUT.touches[event.pointerId]);
+      } else if (GLUT.gesture == 'pinch') {
+        // Spreading the fingers by d pixels is a drag of d pixels down: it zooms in.
+        var d = GLUT.distance(GLUT.touches[GLUT.touchOrder[0]], GLUT.touches[GLUT.touchOrder[1]]);
+        GLUT.motion({x: GLUT.pinch.x, y: GLUT.pinch.y + Math.round(d - GLUT.pinch.distance)});
+      }
+    },
+
+    // A pointer that lifts, or whose press is cancelled or lost: its button is released. A
+    // cancelled one is released where the program last saw it.
+    endPointer: function(event, lifted) {
+      if (event.pointerType == 'mouse') {
+        if (event.pointerId !== GLUT.mouseId) return;
+        if (!lifted) {
+          for (var b = 0; b < 3; b++)
+            if (GLUT.mouseHeld & (1 << b)) GLUT.releaseMouseButton(b, GLUT.pointer);
+          return;
+        }
+        GLUT.followMouseButtons(event, GLUT.positionOf(event));
+        return;
+      }
+      if (!GLUT.touches.hasOwnProperty(event.pointerId)) return;
+      var at = lifted ? GLUT.positionOf(event) : GLUT.pointer;
+      delete GLUT.touches[event.pointerId];
+      GLUT.touchOrder = GLUT.touchOrder.filter(function(id) { return id !== event.pointerId; });
+      if (GLUT.gesture == 'left') {
+        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, at);
+        GLUT.gesture = 'done';
+      } else if (GLUT.gesture == 'pinch') {
+        GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
+        GLUT.gesture = 'done';
+      }
+      if (GLUT.touchOrder.length == 0) GLUT.gesture = null;
+    },
+
+    onPointerup: function(event) { GLUT.endPointer(event, true); },
+    onPointercancel: function(event) { GLUT.endPointer(event, false); },
+
+    // The window losing the focus (a dialog, another window): whatever is held is released.
+    onBlur: function() {
+      for (var b = 0; b < 3; b++)
+        if (GLUT.mouseHeld & (1 << b)) GLUT.releaseMouseButton(b, GLUT.pointer);
+      if (GLUT.gesture == 'left') GLUT.report(0, 1, GLUT.pointer);
+      if (GLUT.gesture == 'pinch') GLUT.report(2, 1, GLUT.pointer);
+      GLUT.touches = {};
+      GLUT.touchOrder = [];
+      GLUT.gesture = null;
     },
 
     idleStep: function() {
@@ -180,17 +309,50 @@ var LibraryRingSceneGlut = {
       });
     },
 
-    // The canvas's drawing buffer follows its size on the page, as a window's follows its
-    // frame, and the program hears of it as of a resize.
-    onResize: function() {
+    // The drawing buffer's size for the canvas's size on the page: in device pixels, exact
+    // where the browser tells them (devicePixelContentBoxSize), else rounded. The exact count is
+    // taken only where it agrees with the pixel ratio to within a pixel: under Chromium's
+    // device emulation it counts the real screen's pixels, not the emulated ones.
+    bufferSize: function(entry) {
       var canvas = Module['canvas'];
-      var width = Math.max(1, Math.round(canvas.clientWidth));
-      var height = Math.max(1, Math.round(canvas.clientHeight));
-      if (width == canvas.width && height == canvas.height) return;
-      canvas.width = width;
-      canvas.height = height;
-      GLUT.reshape(width, height);
+      var ratio = window.devicePixelRatio || 1;
+      var rounded = {width: Math.max(1, Math.round(canvas.clientWidth * ratio)),
+                     height: Math.max(1, Math.round(canvas.clientHeight * ratio))};
+      var box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      if (box && Math.abs(box.inlineSize - rounded.width) <= 1 && Math.abs(box.blockSize - rounded.height) <= 1)
+        return {width: Math.max(1, box.inlineSize), height: Math.max(1, box.blockSize)};
+      return rounded;
+    },
+
+    // The canvas's drawing buffer follows its size on the screen, as a window's follows its
+    // frame, and the program hears of it as of a resize.
+    fitBuffer: function(entry) {
+      if (GLUT.ended) return;
+      var canvas = Module['canvas'];
+      var size = GLUT.bufferSize(entry);
+      if (size.width == canvas.width && size.height == canvas.height) return;
+      canvas.width = size.width;
+      canvas.height = size.height;
+      GLUT.reshape(size.width, size.height);
       _glutPostRedisplay();
+    },
+
+    onResize: function(entries) {
+      GLUT.fitBuffer(entries && entries[entries.length - 1]);
+    },
+
+    // A change of the pixel ratio alone (the browser's zoom, another screen) changes no CSS size,
+    // so it is watched for by itself where the resize observer does not see device pixels.
+    watchPixelRatio: function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        GLUT.fitBuffer(null);
+        if (!GLUT.ended) GLUT.watchPixelRatio();
+      };
+      query.addEventListener('change', changed);
+      GLUT.listeners.push([query, 'change', changed]);
     },
 
     // The fixed-function emulation sets the colour attribute's default value on every shader it
@@ -203,6 +365,12 @@ var LibraryRingSceneGlut = {
       ctx.vertexAttrib4fv = function(index, values) {
         if (index >= 0) vertexAttrib4fv.call(ctx, index, values);
       };
+    },
+
+    // The picture can no longer be drawn: nothing runs any more, and the page says why.
+    stop: function(message) {
+      GLUT.end();
+      if (Module['onGlutStopped']) Module['onGlutStopped'](message);
     },
 
     end: function() {
@@ -220,28 +388,37 @@ var LibraryRingSceneGlut = {
   glutInit: function(argcp, argv) {
     var canvas = Module['canvas'];
     GLUT.listen(canvas, 'keydown', GLUT.onKeydown);
-    GLUT.listen(canvas, 'mousedown', GLUT.onMousedown);
     GLUT.listen(canvas, 'pointerdown', GLUT.onPointerdown);
-    GLUT.listen(window, 'mouseup', GLUT.onMouseup, true);
-    GLUT.listen(window, 'mousemove', GLUT.onMousemove, true);
+    GLUT.listen(window, 'pointermove', GLUT.onPointermove, true);
+    GLUT.listen(window, 'pointerup', GLUT.onPointerup, true);
+    GLUT.listen(window, 'pointercancel', GLUT.onPointercancel, true);
+    GLUT.listen(canvas, 'lostpointercapture', GLUT.onPointercancel);
+    GLUT.listen(window, 'blur', GLUT.onBlur);
     GLUT.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
     // What the page's tests wait on: frames drawn, idle steps taken, and whether it has ended.
     Module['glutCounters'] = function() {
       return {frames: GLUT.framesDrawn, steps: GLUT.idleSteps, ended: GLUT.ended,
               firstFrameAt: GLUT.firstFrameAt};
     };
+    // The page's buttons: a key, by its character code or its GLUT special-key code, through
+    // the same path as a real key press, at the pointer position the program last saw.
+    Module['glutPressKey'] = function(code) { GLUT.deliverKey(code); };
+    Module['glutPressSpecialKey'] = function(key) { GLUT.deliverSpecial(key); };
   },
 
   glutInitDisplayMode: function(mode) {
     GLUT.displayMode = mode;
   },
 
+  // The size in CSS pixels, where the page has room for it; the drawing buffer is that size in
+  // device pixels.
   glutInitWindowSize: function(width, height) {
     var canvas = Module['canvas'];
-    canvas.width = width;
-    canvas.height = height;
     canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
+    canvas.style.aspectRatio = width + ' / ' + height;
+    var size = GLUT.bufferSize(null);
+    canvas.width = size.width;
+    canvas.height = size.height;
   },
 
   glutInitWindowPosition: function(x, y) {
@@ -255,15 +432,35 @@ var LibraryRingSceneGlut = {
     for (var p = name; HEAPU8[p]; p++) title += String.fromCharCode(HEAPU8[p]);
     document.title = title;
     if (Module['onTitle']) Module['onTitle'](title);
+    var canvas = Module['canvas'];
     var attributes = {
       antialias: false,
       depth: (GLUT.displayMode & 0x0010 /* GLUT_DEPTH */) != 0,
       stencil: (GLUT.displayMode & 0x0020 /* GLUT_STENCIL */) != 0,
       alpha: false,
     };
-    Module.ctx = Browser.createContext(Module['canvas'], true, true, attributes);
-    if (Module.ctx) GLUT.dropUnknownAttributes(Module.ctx);
-    return Module.ctx ? 1 : 0;
+    var reason = '';
+    var creationError = function(event) { reason = event.statusMessage || ''; };
+    canvas.addEventListener('webglcontextcreationerror', creationError);
+    try {
+      Module.ctx = Browser.createContext(canvas, true, true, attributes);
+    } catch (e) {
+      Module.ctx = null;
+      reason = reason || String(e && e.message || e);
+    }
+    canvas.removeEventListener('webglcontextcreationerror', creationError);
+    if (!Module.ctx) {
+      // The program cannot draw: it is stopped here, before it makes a GL call, and the page
+      // says why.
+      GLUT.stop('This browser cannot draw WebGL: ' + (reason || 'it gave no WebGL context') + '.');
+      throw 'unwind';
+    }
+    GLUT.dropUnknownAttributes(Module.ctx);
+    GLUT.listen(canvas, 'webglcontextlost', function(event) {
+      GLUT.stop('The picture was lost: the browser took back its WebGL context. ' +
+                'Reloading the page starts the program again.');
+    });
+    return 1;
   },
 
   glutIdleFunc: function(func) {
@@ -293,8 +490,13 @@ var LibraryRingSceneGlut = {
     GLUT.reshape(canvas.width, canvas.height);
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);
-      GLUT.resizeObserver.observe(canvas);
+      try {
+        GLUT.resizeObserver.observe(canvas, {box: 'device-pixel-content-box'});
+      } catch (e) {
+        GLUT.resizeObserver.observe(canvas);
+      }
     }
+    GLUT.watchPixelRatio();
     _glutPostRedisplay();
     throw 'unwind';
   },

@@ -18,8 +18,21 @@ set(ring_scene_web_link_options
   "--js-library=${web_dir}/glut.js"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )
-# The page shows the build's one version.
+# The page shows the build's one version, and the program's icon, inlined so that nothing else
+# is fetched.
+file(READ ${PROJECT_SOURCE_DIR}/app/ring-scene.svg icon)
+string(REGEX REPLACE "[\r\n]+ *" " " icon "${icon}")
+string(REPLACE "%" "%25" icon "${icon}")
+string(REPLACE "\"" "'" icon "${icon}")
+foreach(pair "#;%23" "<;%3C" ">;%3E" " ;%20")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  string(REPLACE "${from}" "${to}" icon "${icon}")
+endforeach()
+set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 configure_file(${web_dir}/page.html ${PROJECT_BINARY_DIR}/page.html @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${web_dir}/page.html ${PROJECT_SOURCE_DIR}/app/ring-scene.svg)
 
 # A page: the program's sources with the given main, and what the browser lacks.
 function(ring_scene_add_page name main)
@@ -35,6 +48,13 @@ function(ring_scene_add_page name main)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options} ${ARGN})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${PROJECT_BINARY_DIR}/page.html)
+  # Only the GLUT of web/glut.js may be in the page: emscripten links a GLUT function of its own
+  # for any that glut.js does not define, against state that glut.js does not share. Such a
+  # function fails the build, by its name, and the page is removed.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut.js
+            -P ${web_dir}/only_our_glut.cmake
+    VERBATIM)
 endfunction()
 
 ring_scene_add_page(ring-scene app/main.cpp)

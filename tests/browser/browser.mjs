@@ -34,7 +34,7 @@ function startXvfb() {
   });
 }
 
-async function launchChromium(profile) {
+async function launchChromium(profile, webgl) {
   const args = [
     // WebGL through SwiftShader; --use-gl=swiftshader gives none.
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -46,20 +46,22 @@ async function launchChromium(profile) {
     '--disable-backgrounding-occluded-windows',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  if (!webgl) args.push('--disable-3d-apis');
   return puppeteer.launch({
     browser: 'chrome', executablePath: process.env.RING_SCENE_CHROMIUM || '/usr/bin/chromium',
     headless: true, userDataDir: profile, args, defaultViewport: { width: 1000, height: 700 },
   });
 }
 
-async function launchFirefox(profile, display) {
+async function launchFirefox(profile, display, webgl) {
   return puppeteer.launch({
     browser: 'firefox', executablePath: process.env.RING_SCENE_FIREFOX || '/usr/bin/firefox-esr',
     headless: false, userDataDir: profile, defaultViewport: { width: 1000, height: 700 },
     env: { ...process.env, DISPLAY: display, MOZ_CRASHREPORTER_DISABLE: '1' },
     extraPrefsFirefox: {
       // WebGL on Mesa's software rasterizer, which Firefox would otherwise refuse.
-      'webgl.force-enabled': true,
+      'webgl.force-enabled': webgl,
+      'webgl.disabled': !webgl,
       // Full screen at once, with no notice over the page.
       'full-screen-api.transition-duration.enter': '0 0',
       'full-screen-api.transition-duration.leave': '0 0',
@@ -71,13 +73,15 @@ async function launchFirefox(profile, display) {
   });
 }
 
-// One browser by name, with its profile (and for Firefox its X server) removed on close().
-export async function launchBrowser(name = 'chromium') {
+// One browser by name, with its profile (and for Firefox its X server) removed on close();
+// with webgl false, one that has no WebGL.
+export async function launchBrowser(name = 'chromium', { webgl = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), `ring-scene-${name}-`));
   const xvfb = name === 'firefox' ? await startXvfb() : null;
   let browser;
   try {
-    browser = name === 'firefox' ? await launchFirefox(profile, xvfb.display) : await launchChromium(profile);
+    browser = name === 'firefox' ? await launchFirefox(profile, xvfb.display, webgl)
+      : await launchChromium(profile, webgl);
   } catch (e) {
     xvfb?.stop();
     rmSync(profile, { recursive: true, force: true });

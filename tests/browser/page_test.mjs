@@ -195,6 +195,8 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
     assert.ok(text.includes(words), `the page says "${words}"`);
   assert.equal(await page.$eval('#version', (e) => e.innerText), `version ${process.env.RING_SCENE_VERSION}`);
+  // The icon is in the page, so that a served page asks for no /favicon.ico.
+  assert.match(await page.$eval('link[rel=icon]', (e) => e.getAttribute('href')), /^data:image\/svg\+xml,/);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
   // The program makes no OpenGL error, so the page shows no error line: not even one that the
   // browser's fixed-function emulation would cause in its place.
@@ -397,6 +399,231 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
   assert.deepEqual(still, s);
 });
 
+// The view's fields, which a tap or a cut-short drag must leave as they were; the pointer's own
+// fields say where it was last seen, and may change.
+const view = (s) => ({ tilt: s.tilt, orbitSpeed: s.orbitSpeed, animating: s.animating, zoom: s.zoom,
+  orbitAngle: s.orbitAngle, spinAngle: s.spinAngle, panX: s.panX, panY: s.panY });
+
+test('one finger pans as a left drag does, two fingers pinch-zoom, a tap changes nothing', async (t) => {
+  const { page } = await openProgram(t, {
+    beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }),
+  });
+  await pauseStill(page);
+  const box = await canvasBox(page);
+  const at = (x, y) => [box.x + x, box.y + y];
+
+  // Steps of 5 pixels: every pan step is a quarter unit, exact however the browser merges the
+  // moves of a finger.
+  const finger = await page.touchscreen.touchStart(...at(200, 150));
+  for (let i = 1; i <= 8; i++) await finger.move(...at(200 + 5 * i, 150 - 5 * i));
+  await waitInPage(page, 'the finger reaching its end', () => Module.sceneState().lastMouseX === 240);
+  await finger.end();
+  let s = await waitInPage(page, 'the finger lifting', () => Module.sceneState().mouseDown === 0 && Module.sceneState());
+  assert.deepEqual([s.panX, s.panY, s.mouseButton], [2, 2, 0], '40 pixels right and 40 up, with the left button');
+
+  // Two fingers 60 pixels apart, spread to 70 and pinched to 50: a right press between them,
+  // ten steps down, then twenty up, each a single-precision step of 1.01.
+  const a = await page.touchscreen.touchStart(...at(200, 125));
+  const b = await page.touchscreen.touchStart(...at(260, 125));
+  await waitInPage(page, 'the right press between the fingers', () => Module.sceneState().mouseButton === 2 &&
+    Module.sceneState().mouseDown === 1 && Module.sceneState().lastMouseX === 230);
+  for (let x = 261; x <= 270; x++) await b.move(...at(x, 125));
+  await waitInPage(page, 'the spread', () => Module.sceneState().lastMouseY === 135);
+  for (let x = 269; x >= 250; x--) await b.move(...at(x, 125));
+  await waitInPage(page, 'the pinch', () => Module.sceneState().lastMouseY === 115);
+  await b.end();
+  s = await waitInPage(page, 'the release of the pinch', () => Module.sceneState().mouseDown === 0 && Module.sceneState());
+  let zoom = 1;
+  for (let i = 0; i < 10; i++) zoom = f32(zoom * kFactor);
+  for (let i = 0; i < 20; i++) zoom = f32(zoom / kFactor);
+  assert.equal(s.zoom, zoom, 'ten steps of 1.01 up and twenty down');
+  assert.equal(s.lastMouseX, 230, 'the pinch keeps its x');
+  // The finger left behind starts nothing until it lifts.
+  await a.move(...at(150, 100));
+  await a.end();
+  const beforeTap = await fence(page);
+  await page.touchscreen.tap(...at(100, 100));
+  await waitInPage(page, 'the tap', () => Module.sceneState().lastMouseX === 100);
+  assert.deepEqual(view(await fence(page)), view(beforeTap), 'the tap changed the view');
+});
+
+test('a drag cut short by the window losing the focus, or by a cancelled touch, holds no button', async (t) => {
+  const { page } = await openProgram(t, {
+    beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }),
+  });
+  await pauseStill(page);
+  const box = await canvasBox(page);
+  await page.mouse.move(box.x + 200, box.y + 150);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 220, box.y + 150, { steps: 4 });
+  await waitInPage(page, 'the drag panning', () => Module.sceneState().panX === 1);
+  // What a dialog or another window in front does to the page.
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await waitInPage(page, 'the release on blur', () => Module.sceneState().mouseDown === 0);
+  const cut = await state(page);
+  await page.mouse.move(box.x + 300, box.y + 100, { steps: 5 });
+  await page.mouse.up();
+  assert.deepEqual(view(await fence(page)), view(cut), 'motion after the blur moved the view');
+  assert.equal(cut.lastMouseX, 220, 'released where the program last saw the pointer');
+
+  if (inFirefox()) return t.skip('a cancelled touch is sent over CDP, which is Chromium\'s');
+  const cdp = await page.createCDPSession();
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchCancel' || type === 'touchEnd' ? [] : [{ x: box.x + x, y: box.y + y }] });
+  await touch('touchStart', 200, 150);
+  await touch('touchMove', 220, 150);
+  await waitInPage(page, 'the finger panning', (x) => Module.sceneState().panX === x + 1, cut.panX);
+  await touch('touchCancel');
+  await waitInPage(page, 'the release on a cancelled touch', () => Module.sceneState().mouseDown === 0);
+  const cancelled = await state(page);
+  await page.mouse.move(box.x + 250, box.y + 120, { steps: 5 });
+  assert.deepEqual(view(await fence(page)), view(cancelled), 'motion after the cancel moved the view');
+});
+
+test('each button does what its key does, to the last bit, and leaves the focus on the canvas', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page); // paused, the canvas focused
+  const buttons = await page.$$eval('button.key', (all) => all.map((b) => {
+    const r = b.getBoundingClientRect();
+    return { name: b.textContent.trim(), width: r.width, height: r.height, tabbable: b.tabIndex >= 0 };
+  }));
+  assert.deepEqual(buttons.map((b) => b.name),
+    ['Pause / resume', 'Reverse', 'Faster', 'Slower', 'Tilt up', 'Tilt down', 'End']);
+  for (const b of buttons) {
+    assert.ok(b.width >= 44 && b.height >= 44, `${b.name} is ${b.width}x${b.height} CSS pixels`);
+    assert.ok(b.tabbable, `${b.name} is reachable with Tab`);
+  }
+  const cases = [
+    { name: 'Pause / resume', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
+    { name: 'Pause / resume', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
+    { name: 'Reverse', effect: (s) => ({ ...s, orbitSpeed: -s.orbitSpeed }) },
+    { name: 'Faster', effect: (s) => ({ ...s, orbitSpeed: f32(s.orbitSpeed * kFactor) }) },
+    { name: 'Slower', effect: (s) => ({ ...s, orbitSpeed: f32(s.orbitSpeed / kFactor) }) },
+    { name: 'Tilt up', effect: (s) => ({ ...s, tilt: s.tilt + 1 }) },
+    { name: 'Tilt down', effect: (s) => ({ ...s, tilt: s.tilt - 1 }) },
+  ];
+  const button = async (name) => (await page.$$('button.key'))[buttons.findIndex((b) => b.name === name)];
+  for (const c of cases) {
+    const before = await state(page);
+    const expected = c.effect(before);
+    await (await button(c.name)).click();
+    // The angles go on while the animation runs; every other field is the key's effect alone.
+    const still = (s) => ({ ...s, orbitAngle: 0, spinAngle: 0 });
+    const seen = await waitInPage(page, `the ${c.name} button's effect`,
+      (e) => Object.keys(e).every((k) => k === 'orbitAngle' || k === 'spinAngle' || Module.sceneState()[k] === e[k]) &&
+        Module.sceneState(), expected);
+    assert.deepEqual(still(seen), still(expected), c.name);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'canvas', `${c.name} took the focus`);
+  }
+  // Held, a button repeats as a held key does: a first repeat after half a second, then more.
+  const speed = (await state(page)).orbitSpeed;
+  const faster = await (await button('Faster')).boundingBox();
+  await page.mouse.move(faster.x + faster.width / 2, faster.y + faster.height / 2);
+  await page.mouse.down();
+  await waitInPage(page, 'three repeats of a held Faster',
+    (v) => Module.sceneState().orbitSpeed > Math.fround(Math.fround(Math.fround(v * Math.fround(1.01)) * Math.fround(1.01)) * Math.fround(1.01)), speed);
+  await page.mouse.up();
+  const held = await fence(page);
+  let expected = speed, presses = 0;
+  while (Math.abs(expected) < Math.abs(held.orbitSpeed) && presses < 1000) { expected = f32(expected * kFactor); presses++; }
+  assert.equal(held.orbitSpeed, expected, `${presses} presses of 1.01, each in single precision`);
+  assert.deepEqual(await fence(page), held, 'the repeat went on after the release');
+});
+
+test('the picture is drawn at the screen\'s resolution, in one pixel space with the pointer', async (t) => {
+  for (const ratio of [2, 1.5]) {
+    const { page } = await openProgram(t, {
+      beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio }),
+    });
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    assert.deepEqual(size, [450 * ratio, 250 * ratio], `the drawing buffer at a ratio of ${ratio}`);
+    let s = await pauseStill(page);
+    t.diagnostic(`mean difference from the desktop at a ratio of ${ratio}: ${compareWithDesktop(await picture(page), s, `ratio-${ratio}`).toFixed(3)}`);
+    // Twenty drawing-buffer pixels pan one unit: here ten or about thirteen CSS pixels.
+    const box = await canvasBox(page);
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 140, box.y + 100, { steps: 4 });
+    await page.mouse.up();
+    s = await waitInPage(page, 'the drag\'s release', (x) => Module.sceneState().mouseDown === 0 &&
+      Module.sceneState().lastMouseX === x && Module.sceneState(), 140 * ratio);
+    assert.equal(s.panX, f32(40 * ratio / 20), `40 CSS pixels at a ratio of ${ratio}`);
+  }
+});
+
+test('on a phone the page does not scroll sideways and shows the whole canvas', async (t) => {
+  for (const width of [390, 320]) {
+    const { page } = await openProgram(t, {
+      beforeLoad: (p) => p.setViewport({ width, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+    });
+    await waitInPage(page, 'the buffer following the narrow canvas',
+      () => Module.canvas.width === Math.round(Module.canvas.getBoundingClientRect().width * devicePixelRatio));
+    const layout = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, width: r.width, height: r.height,
+        viewport: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,
+        buffer: [Module.canvas.width, Module.canvas.height] };
+    });
+    t.diagnostic(`at ${width} px: canvas ${layout.width.toFixed(1)}x${layout.height.toFixed(1)} CSS px, buffer ${layout.buffer}`);
+    assert.ok(layout.scrollWidth <= layout.viewport, `no sideways scrolling at ${width} px (${layout.scrollWidth})`);
+    assert.ok(layout.left >= 0 && layout.right <= layout.viewport, `the whole canvas in view at ${width} px`);
+    assert.ok(Math.abs(layout.width / layout.height - 450 / 250) < 0.02, 'the canvas keeps the window\'s shape');
+    assert.ok(Math.abs(layout.buffer[0] / layout.buffer[1] - 450 / 250) < 0.02, 'and so does its buffer');
+  }
+});
+
+test('the browser keeps its own keys: only the arrows, space and the program\'s characters are stopped', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  // The test's own listener, after the page's: it sees whether the page stopped the key's
+  // default, and then stops it itself, so that F5 does not reload the page under the test.
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => {
+      if (e.key === 'Control') return;
+      window.prevented[(e.ctrlKey ? 'Control+' : '') + e.key] = e.defaultPrevented;
+      e.preventDefault();
+    });
+  });
+  const combos = [['F5'], ['Control', 'r'], ['F11'], ['Home'], ['End'], ['PageDown'], [' '], ['ArrowUp'], ['ArrowDown'], ['ArrowLeft']];
+  for (const keys of combos) {
+    for (const k of keys) await page.keyboard.down(k);
+    for (const k of [...keys].reverse()) await page.keyboard.up(k);
+  }
+  await fence(page);
+  assert.deepEqual(await page.evaluate(() => window.prevented), {
+    'F5': false, 'Control+r': false, 'F11': false, 'Home': false, 'End': false, 'PageDown': false,
+    ' ': true, 'ArrowUp': true, 'ArrowDown': true, 'ArrowLeft': true,
+  });
+});
+
+test('a lost WebGL context stops the program and the page says so', async (t) => {
+  const { page } = await openProgram(t);
+  await page.evaluate(() => Module.ctx.getExtension('WEBGL_lose_context').loseContext());
+  const status = await waitInPage(page, 'the page saying the picture was lost',
+    () => /picture was lost/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
+  assert.match(status, /Reloading the page starts the program again/);
+  const stopped = await counters(page);
+  assert.equal(stopped.ended, true);
+  assert.deepEqual(await countersAfterBrowserFrames(page, 20), stopped, 'a handler ran after the loss');
+  assert.ok(await page.$$eval('button.key', (all) => all.every((b) => b.disabled)), 'the buttons are disabled');
+});
+
+test('without WebGL the page says why in plain words, and throws nothing', async (t) => {
+  const noWebGL = await launchBrowser(browser.name, { webgl: false });
+  t.after(() => noWebGL.close());
+  const page = await noWebGL.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await page.goto(pageUrl);
+  const status = await waitInPage(page, 'the page saying that it cannot draw',
+    () => /cannot draw WebGL/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
+  t.diagnostic(status);
+  assert.match(status, /^This browser cannot draw WebGL: .+/);
+  assert.ok(await page.$$eval('button.key', (all) => all.every((b) => b.disabled)), 'the buttons are disabled');
+  assert.deepEqual(problems, []);
+});
+
 // Timers and frame requests that the page's own code makes, counted as it makes them; the
 // driver's polling, which runs in the page too, is told apart by where it was called from. In
 // Firefox the test's own evaluated code is reported as the page's file too: it requests its
@@ -490,7 +717,9 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
   const last = await picture(page);
   assert.ok(last.rgba.some((v, i) => i % 4 !== 3 && v > 0), 'the last frame is still shown');
 
-  // Keys and drags after the end reach nothing; the browser's own frames go on.
+  // Keys and drags after the end reach nothing; the browser's own frames go on. The program no
+  // longer takes space and the arrows, so the page is kept from scrolling away under the drag.
+  await page.evaluate(() => { document.documentElement.style.overflow = 'hidden'; });
   for (const key of [' ', 'ArrowUp', '+', 'Enter']) await page.keyboard.press(key);
   const box = await canvasBox(page);
   await page.mouse.move(box.x + 100, box.y + 100);

@@ -1,0 +1,27 @@
+cmake_minimum_required(VERSION 3.22)
+# Fails when the page PAGE defines a GLUT function that GLUT (web/glut.js) does not: one that
+# emscripten's own GLUT supplied because the program calls it and glut.js lacks it. The page is
+# removed, so that it cannot be used by mistake.
+file(READ "${GLUT}" ours)
+string(REGEX MATCHALL "\n  (glut[A-Za-z]+):" defined "${ours}")
+set(our_functions)
+foreach(entry ${defined})
+  string(REGEX REPLACE "\n  (glut[A-Za-z]+):" "\\1" name "${entry}")
+  list(APPEND our_functions ${name})
+endforeach()
+file(READ "${PAGE}" page)
+string(REGEX MATCHALL "function _glut[A-Za-z]+\\(" linked "${page}")
+set(foreign)
+foreach(entry ${linked})
+  string(REGEX REPLACE "function _(glut[A-Za-z]+)\\(" "\\1" name "${entry}")
+  if(NOT name IN_LIST our_functions)
+    list(APPEND foreign ${name})
+  endif()
+endforeach()
+if(foreign)
+  list(REMOVE_DUPLICATES foreign)
+  file(REMOVE "${PAGE}")
+  list(JOIN foreign ", " names)
+  message(FATAL_ERROR "${names}: not defined by web/glut.js, the page's GLUT; the program calls "
+                      "it, and emscripten's GLUT would stand in with state of its own")
+endif()
