@@ -28,6 +28,10 @@
  * - No WebGL, or a lost context, ends the program with a message instead of an exception.
  * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
  *   program's error check reports only what the program did, in every browser.
+ * - The page's Events view is told each event as it is delivered, the handler it reaches, what
+ *   that handler changed in the shared record and whether it asked for a frame, and every
+ *   registration of the idle handler. Hidden, it costs nothing: GLUT.trace is null, and no
+ *   record is read, no page written and no timer set for it.
  */
 
 var LibraryRingSceneGlut = {
@@ -57,11 +61,14 @@ var LibraryRingSceneGlut = {
     // Every handler runs through here: nothing runs once the program has ended, and the exit
     // that a handler makes (which the runtime throws as ExitStatus) is the program's end, not
     // an error.
-    call: function(run) {
+    call: function(run, event, handler) {
       if (GLUT.ended) return;
+      var traced = GLUT.trace && event ? GLUT.traceBefore(event, handler) : null;
       try {
         run();
+        if (traced) GLUT.traceAfter(traced);
       } catch (e) {
+        if (traced) GLUT.traceAfter(traced);
         if (!(e instanceof ExitStatus)) throw e;
         GLUT.end();
         if (Module['onProgramEnd']) Module['onProgramEnd'](e.status);
@@ -81,16 +88,18 @@ var LibraryRingSceneGlut = {
 
     deliverSpecial: function(key) {
       if (!GLUT.specialFunc) return;
+      var x = GLUT.pointer.x, y = GLUT.pointer.y;
       GLUT.call(function() {
-        {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, GLUT.pointer.x, GLUT.pointer.y);
-      });
+        {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, x, y);
+      }, {what: 'special', key: key, x: x, y: y}, GLUT.specialFunc);
     },
 
     deliverKey: function(code) {
       if (!GLUT.keyboardFunc) return;
+      var x = GLUT.pointer.x, y = GLUT.pointer.y;
       GLUT.call(function() {
-        {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, GLUT.pointer.x, GLUT.pointer.y);
-      });
+        {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, x, y);
+      }, {what: 'keyboard', code: code, x: x, y: y}, GLUT.keyboardFunc);
     },
 
     onKeydown: function(event) {
@@ -129,7 +138,7 @@ var LibraryRingSceneGlut = {
       if (!GLUT.mouseFunc) return;
       GLUT.call(function() {
         {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
-      });
+      }, {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, GLUT.mouseFunc);
     },
 
     motion: function(at) {
@@ -138,7 +147,7 @@ var LibraryRingSceneGlut = {
       if (!GLUT.motionFunc) return;
       GLUT.call(function() {
         {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
-      });
+      }, {what: 'motion', x: at.x, y: at.y}, GLUT.motionFunc);
     },
 
     // A mouse's buttons as GLUT numbers them (0 left, 1 middle, 2 right), and their bits in
@@ -282,6 +291,7 @@ var LibraryRingSceneGlut = {
       GLUT.idleTimer = null;
       if (!GLUT.idleFunc || GLUT.ended) return;
       GLUT.idleSteps++;
+      if (GLUT.trace) GLUT.traceActivity();
       GLUT.call(function() {
         {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
       });
@@ -300,13 +310,14 @@ var LibraryRingSceneGlut = {
       });
       GLUT.framesDrawn++;
       if (GLUT.firstFrameAt === null) GLUT.firstFrameAt = performance.now();
+      if (GLUT.trace) GLUT.traceActivity();
     },
 
     reshape: function(width, height) {
       if (!GLUT.reshapeFunc) return;
       GLUT.call(function() {
         {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
-      });
+      }, {what: 'reshape', width: width, height: height}, GLUT.reshapeFunc);
     },
 
     // The drawing buffer's size for the canvas's size on the page: in device pixels, exact
@@ -367,6 +378,176 @@ var LibraryRingSceneGlut = {
       };
     },
 
+    // The Events view's state while it is shown: its lines (the last kMostLines), the handler
+    // call under way, the counters, and the page's pending update.
+    trace: null,
+    kMostLines: 200,
+    mainLoopStarted: false,
+
+    glutKeyNames: {1: 'GLUT_KEY_F1', 2: 'GLUT_KEY_F2', 3: 'GLUT_KEY_F3', 4: 'GLUT_KEY_F4',
+      5: 'GLUT_KEY_F5', 6: 'GLUT_KEY_F6', 7: 'GLUT_KEY_F7', 8: 'GLUT_KEY_F8', 9: 'GLUT_KEY_F9',
+      10: 'GLUT_KEY_F10', 11: 'GLUT_KEY_F11', 12: 'GLUT_KEY_F12', 100: 'GLUT_KEY_LEFT',
+      101: 'GLUT_KEY_UP', 102: 'GLUT_KEY_RIGHT', 103: 'GLUT_KEY_DOWN', 104: 'GLUT_KEY_PAGE_UP',
+      105: 'GLUT_KEY_PAGE_DOWN', 106: 'GLUT_KEY_HOME', 107: 'GLUT_KEY_END', 108: 'GLUT_KEY_INSERT'},
+    buttonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
+    stateNames: ['GLUT_DOWN', 'GLUT_UP'],
+
+    // The program's handlers by the pointers GLUT is given (web/page_state.cpp).
+    handlerName: function(func) {
+      if (!func) return 'NULL';
+      if (!GLUT.handlerNames) {
+        GLUT.handlerNames = {};
+        var table = Module['_webHandlerNames']() >> 2;
+        for (var k = 0; k < Module['_webHandlerCount'](); k++) {
+          var name = '';
+          for (var c = HEAP32[table + 2 * k + 1]; HEAPU8[c]; c++) name += String.fromCharCode(HEAPU8[c]);
+          GLUT.handlerNames[HEAP32[table + 2 * k]] = name;
+        }
+      }
+      return GLUT.handlerNames[func] || 'handler ' + func;
+    },
+
+    // A float as the record holds it: the shortest decimal that reads back as the same single-
+    // precision value, with a true minus sign.
+    formatValue: function(value, isFloat) {
+      var text = String(value);
+      if (isFloat) {
+        for (var p = 1; p <= 9; p++) {
+          var shorter = Number(value.toPrecision(p));
+          if (Math.fround(shorter) === value) { text = String(shorter); break; }
+        }
+      }
+      return text.replace('-', '\u2212');
+    },
+
+    keyText: function(code) {
+      var escapes = {8: '\\b', 9: '\\t', 13: '\\r', 27: '\\x1b', 127: '\\x7f'};
+      if (escapes[code]) return "'" + escapes[code] + "'";
+      return "'" + String.fromCharCode(code) + "'";
+    },
+
+    eventText: function(e, count) {
+      switch (e.what) {
+      case 'keyboard': return 'keyboard ' + GLUT.keyText(e.code) + ' (' + e.code + ') at ' + e.x + ', ' + e.y;
+      case 'special': return 'special ' + (GLUT.glutKeyNames[e.key] || 'key') + ' (' + e.key + ') at ' + e.x + ', ' + e.y;
+      case 'mouse': return 'mouse ' + (GLUT.buttonNames[e.button] || 'button ' + e.button) + ' ' +
+        (GLUT.stateNames[e.state] || 'state ' + e.state) + ' at ' + e.x + ', ' + e.y;
+      case 'motion': return count > 1 ? 'motion \u00d7' + count + ', last at ' + e.x + ', ' + e.y
+                                      : 'motion at ' + e.x + ', ' + e.y;
+      case 'reshape': return 'reshape to ' + e.width + ' \u00d7 ' + e.height;
+      }
+      return e.what;
+    },
+
+    lineText: function(line) {
+      if (line.registration) return line.registration;
+      var changes = [];
+      var fields = Module['sceneFields'];
+      for (var i = 0; i < fields.length; i++) {
+        var f = fields[i], from = line.before[f.name], to = line.after ? line.after[f.name] : from;
+        if (from !== to)
+          changes.push(f.name + ' ' + GLUT.formatValue(from, f.isFloat) + ' \u2192 ' + GLUT.formatValue(to, f.isFloat));
+      }
+      return GLUT.eventText(line.event, line.count) + ' \u2192 ' + line.handler + ': ' +
+        (changes.length ? changes.join(', ') : 'no change') + '; ' +
+        (line.redisplay ? 'asks for a redisplay' : 'no redisplay');
+    },
+
+    pushLine: function(line) {
+      var t = GLUT.trace;
+      line.id = t.nextId++;
+      t.lines.push(line);
+      if (t.lines.length > GLUT.kMostLines) t.lines.shift();
+      GLUT.traceChanged();
+    },
+
+    traceBefore: function(event, handler) {
+      var t = GLUT.trace;
+      var before = Module['sceneState']();
+      var last = t.lines[t.lines.length - 1];
+      var line;
+      // The motion events of one drag, one after another, make one line.
+      if (event.what == 'motion' && last && last.event.what == 'motion' && last === t.lastLine) {
+        line = last;
+        line.count++;
+        line.event = event;
+      } else {
+        line = {event: event, count: 1, handler: GLUT.handlerName(handler), before: before,
+                after: null, redisplay: false};
+        GLUT.pushLine(line);
+      }
+      t.lastLine = line;
+      t.current = line;
+      return line;
+    },
+
+    traceAfter: function(line) {
+      var t = GLUT.trace;
+      if (!t) return;
+      line.after = Module['sceneState']();
+      t.current = null;
+      GLUT.traceChanged();
+    },
+
+    traceRegistration: function(func) {
+      var t = GLUT.trace;
+      GLUT.pushLine({registration: 'glutIdleFunc(' + GLUT.handlerName(func) + ')', event: {what: 'registration'}});
+      t.lastLine = null;
+    },
+
+    // The page is written at most once an animation frame, whatever the number of events.
+    traceChanged: function() {
+      var t = GLUT.trace;
+      if (!t.render) t.render = requestAnimationFrame(GLUT.traceRender);
+      GLUT.traceActivity();
+    },
+
+    traceRender: function() {
+      var t = GLUT.trace;
+      if (!t) return;
+      t.render = null;
+      Module['onEvents'](t.lines.map(function(line) { return {id: line.id, text: GLUT.lineText(line)}; }));
+    },
+
+    // The counters, at most four times a second, and only while something happens.
+    traceActivity: function() {
+      var t = GLUT.trace;
+      if (!t.counterTimer) t.counterTimer = setTimeout(GLUT.traceCounters, 250);
+    },
+
+    traceCounters: function() {
+      var t = GLUT.trace;
+      if (!t) return;
+      t.counterTimer = null;
+      var now = performance.now(), seconds = (now - t.countedAt) / 1000;
+      var counts = {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: t.requests};
+      Module['onLoopCounters']({
+        steps: counts.steps, stepsPerSecond: (counts.steps - t.counted.steps) / seconds,
+        frames: counts.frames, framesPerSecond: (counts.frames - t.counted.frames) / seconds,
+        merged: Math.max(0, counts.requests - (counts.frames - t.framesAtStart)),
+      });
+      t.counted = counts;
+      t.countedAt = now;
+    },
+
+    showEvents: function(shown) {
+      if (!shown) {
+        var t = GLUT.trace;
+        if (t && t.render) cancelAnimationFrame(t.render);
+        if (t && t.counterTimer) clearTimeout(t.counterTimer);
+        GLUT.trace = null;
+        return;
+      }
+      if (GLUT.trace || GLUT.ended) return;
+      Module['sceneState'](); // the record's layout, read once
+      GLUT.trace = {lines: [], nextId: 0, lastLine: null, current: null, render: null,
+                    counterTimer: null, requests: 0, framesAtStart: GLUT.framesDrawn,
+                    counted: {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: 0},
+                    countedAt: performance.now()};
+      GLUT.traceRender();
+      GLUT.traceCounters();
+    },
+
     // The picture can no longer be drawn: nothing runs any more, and the page says why.
     stop: function(message) {
       GLUT.end();
@@ -374,6 +555,13 @@ var LibraryRingSceneGlut = {
     },
 
     end: function() {
+      if (GLUT.trace) {
+        // The view keeps its last lines, and sets nothing more.
+        if (GLUT.trace.counterTimer) clearTimeout(GLUT.trace.counterTimer);
+        if (GLUT.trace.render) cancelAnimationFrame(GLUT.trace.render);
+        GLUT.traceRender();
+        GLUT.trace = null;
+      }
       GLUT.ended = true;
       if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
       if (GLUT.frameRequest) cancelAnimationFrame(GLUT.frameRequest);
@@ -404,6 +592,15 @@ var LibraryRingSceneGlut = {
     // the same path as a real key press, at the pointer position the program last saw.
     Module['glutPressKey'] = function(code) { GLUT.deliverKey(code); };
     Module['glutPressSpecialKey'] = function(key) { GLUT.deliverSpecial(key); };
+    // The Events view, shown or hidden; its lines and counters go to Module.onEvents and
+    // Module.onLoopCounters.
+    Module['glutShowEvents'] = function(shown) { GLUT.showEvents(shown); };
+    Module['glutClearEvents'] = function() {
+      if (!GLUT.trace) return;
+      GLUT.trace.lines = [];
+      GLUT.trace.lastLine = null;
+      GLUT.traceChanged();
+    };
   },
 
   glutInitDisplayMode: function(mode) {
@@ -465,6 +662,7 @@ var LibraryRingSceneGlut = {
 
   glutIdleFunc: function(func) {
     GLUT.idleFunc = func;
+    if (GLUT.trace && GLUT.mainLoopStarted) GLUT.traceRegistration(func);
     GLUT.scheduleIdle();
   },
 
@@ -480,6 +678,10 @@ var LibraryRingSceneGlut = {
 
   // Requests made before the next frame are merged into it, as freeglut merges them.
   glutPostRedisplay: function() {
+    if (GLUT.trace) {
+      GLUT.trace.requests++;
+      if (GLUT.trace.current) GLUT.trace.current.redisplay = true;
+    }
     if (GLUT.displayFunc && !GLUT.frameRequest && !GLUT.ended)
       GLUT.frameRequest = requestAnimationFrame(GLUT.drawFrame);
   },
@@ -487,6 +689,7 @@ var LibraryRingSceneGlut = {
   glutMainLoop__deps: ['glutPostRedisplay'],
   glutMainLoop: function() {
     var canvas = Module['canvas'];
+    GLUT.mainLoopStarted = true;
     GLUT.reshape(canvas.width, canvas.height);
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);

@@ -1,6 +1,8 @@
-// The scene's state as the page may read it, for its tests to know which picture to expect. The
-// page's reader (web/page.html) takes every field's name, place and type from the table here, so
-// the record's layout is written down once, in core/scene_state.h. Nothing writes through it.
+// The scene's state as the page may read it, for its tests to know which picture to expect and
+// for its Events view to show what each handler changed. The page's reader (web/page.html)
+// takes every field's name, place and type from the table here, so the record's layout is
+// written down once, in core/scene_state.h. Nothing writes through it. The handlers' names, by
+// the function pointers GLUT is given, let the view name what is registered.
 
 #include <cstddef>
 #include <type_traits>
@@ -8,6 +10,11 @@
 #include <emscripten.h>
 
 #include "core/scene_state.h"
+#include "input/animation.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "render/frame.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -38,7 +45,34 @@ constexpr int kFieldCount = static_cast<int>(sizeof kFields / sizeof kFields[0])
 // Every field is four bytes wide: a field added to the record and not to the table fails here.
 static_assert(kFieldCount * 4 == sizeof(SceneState), "every field of SceneState is in kFields");
 
+// Read by the page as two 32-bit words: the function's table index, the name's address.
+struct HandlerName {
+    void (*handler)();
+    const char* name;
+};
+static_assert(sizeof(HandlerName) == 8, "the page reads each handler as two 32-bit words");
+
+// Every handler as the plain pointer that GLUT is given, whatever its signature.
+template <typename Handler> void (*asPointer(Handler handler))() {
+    return reinterpret_cast<void (*)()>(handler);
+}
+
+const HandlerName kHandlers[] = {
+    {asPointer(onIdle), "onIdle"},           {asPointer(onKey), "onKey"},
+    {asPointer(onSpecialKey), "onSpecialKey"}, {asPointer(onReshape), "onReshape"},
+    {asPointer(onMouseButton), "onMouseButton"}, {asPointer(onMouseMotion), "onMouseMotion"},
+    {asPointer(onDisplay), "onDisplay"},
+};
+
 } // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const HandlerName* webHandlerNames() {
+    return kHandlers;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int webHandlerCount() {
+    return static_cast<int>(sizeof kHandlers / sizeof kHandlers[0]);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const SceneState* webSceneState() {
     return &scene;

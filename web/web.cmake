@@ -14,7 +14,7 @@ set(ring_scene_web_link_options
   -sSINGLE_FILE=1
   -sMINIFY_HTML=0
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount
+  -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount
   "--js-library=${web_dir}/glut.js"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )

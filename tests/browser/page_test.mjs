@@ -624,6 +624,110 @@ test('without WebGL the page says why in plain words, and throws nothing', async
   assert.deepEqual(problems, []);
 });
 
+// The Events view's lines, newest last.
+const eventLines = (page) => page.$$eval('#events-log div', (all) => all.map((d) => d.textContent));
+
+// Gives the input, waits for the given number of new lines, and returns them.
+async function linesOf(page, input, count) {
+  const before = (await eventLines(page)).length;
+  await input();
+  await waitInPage(page, `${count} new lines in the Events view`,
+    ([n, k]) => document.querySelectorAll('#events-log div').length >= n + k, [before, count]);
+  return (await eventLines(page)).slice(before);
+}
+
+test('the Events view shows each event, the handler it reaches, what it changed and the frame it asks for', async (t) => {
+  const { page } = await openProgram(t);
+  await page.click('#events-toggle');
+  await focusCanvas(page); // a press and a release at the canvas's centre, 225, 125
+  const box = await canvasBox(page);
+  const cases = [
+    { input: () => page.keyboard.press(' '), lines: [
+      "keyboard ' ' (32) at 225, 125 → onKey: animating 1 → 0; no redisplay", 'glutIdleFunc(NULL)'] },
+    { input: () => page.keyboard.press(' '), lines: [
+      "keyboard ' ' (32) at 225, 125 → onKey: animating 0 → 1; no redisplay", 'glutIdleFunc(onIdle)'] },
+    { input: () => page.keyboard.press(' '), lines: [
+      "keyboard ' ' (32) at 225, 125 → onKey: animating 1 → 0; no redisplay", 'glutIdleFunc(NULL)'] },
+    { input: () => page.keyboard.press('ArrowUp'), lines: [
+      'special GLUT_KEY_UP (101) at 225, 125 → onSpecialKey: tilt −50 → −49; asks for a redisplay'] },
+    { input: () => page.keyboard.press('+'), lines: [
+      "keyboard '+' (43) at 225, 125 → onKey: orbitSpeed 0.31 → 0.3131; no redisplay"] },
+    { input: () => page.keyboard.press('a'), lines: [
+      "keyboard 'a' (97) at 225, 125 → onKey: no change; no redisplay"] },
+    { input: async () => { await page.mouse.move(box.x + 200, box.y + 100); await page.mouse.down({ button: 'middle' }); }, lines: [
+      'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100 → onMouseButton: mouseButton 0 → 1, lastMouseX 225 → 200, lastMouseY 125 → 100, mouseDown 0 → 1; no redisplay'.replace(
+        'lastMouseX 225 → 200, lastMouseY 125 → 100, mouseDown 0 → 1', 'mouseDown 0 → 1, lastMouseX 225 → 200, lastMouseY 125 → 100')] },
+    { input: () => page.mouse.move(box.x + 230, box.y + 100, { steps: 3 }), lines: [
+      'motion ×3, last at 230, 100 → onMouseMotion: no change; no redisplay'] },
+    { input: () => page.mouse.up({ button: 'middle' }), lines: [
+      'mouse GLUT_MIDDLE_BUTTON GLUT_UP at 230, 100 → onMouseButton: mouseDown 1 → 0, lastMouseX 200 → 230; no redisplay'] },
+    { input: () => page.evaluate(() => { Module.canvas.style.width = '600px'; Module.canvas.style.height = '300px'; }), lines: [
+      'reshape to 600 × 300 → onReshape: no change; no redisplay'] },
+  ];
+  for (const c of cases) assert.deepEqual(await linesOf(page, c.input, c.lines.length), c.lines);
+
+  // A right drag of 40 motion events, a pixel down each: one line that counts them, with the zoom
+  // the record holds, in the shortest form that reads back as the same float.
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await linesOf(page, () => page.mouse.down({ button: 'right' }), 1);
+  await page.mouse.move(box.x + 100, box.y + 140, { steps: 40 });
+  await waitInPage(page, 'the drag\'s last step', () => Module.sceneState().lastMouseY === 140);
+  await page.mouse.up({ button: 'right' });
+  await waitInPage(page, 'the release\'s line', () =>
+    document.querySelector('#events-log div:last-child')?.textContent.startsWith('mouse GLUT_RIGHT_BUTTON GLUT_UP'));
+  const lines = await eventLines(page);
+  const motion = lines[lines.length - 2];
+  const m = motion.match(/^motion ×40, last at 100, 140 → onMouseMotion: zoom 1 → ([0-9.]+), lastMouseY 100 → 140; asks for a redisplay$/);
+  assert.ok(m, `one line for the drag: ${motion}`);
+  let zoom = 1;
+  for (let i = 0; i < 40; i++) zoom = f32(zoom * kFactor);
+  assert.equal(f32(Number(m[1])), zoom, `${m[1]} reads back as the record's zoom`);
+  const digits = m[1].replace('.', '').replace(/^0+/, '').length;
+  assert.notEqual(f32(Number(zoom.toPrecision(digits - 1))), zoom, `${m[1]} is the shortest such form`);
+  assert.equal((await state(page)).zoom, zoom);
+
+  const loop = await page.$eval('#loop-counters', (e) => e.textContent);
+  assert.match(loop, /^Idle steps: \d+ a second, \d+ in all\. Frames drawn: \d+ a second, \d+ in all\. Redisplay requests merged into frames: \d+\.$/);
+  await page.click('#events-clear');
+  await waitInPage(page, 'the view cleared', () => document.querySelectorAll('#events-log div').length === 0);
+});
+
+test('hidden, the Events view costs nothing; shown and paused, it sets no timer and asks for no frame', async (t) => {
+  const { page } = await openProgram(t, { beforeLoad: watchTimers });
+  // Hidden: over a second of the running program, nothing on the page changes but the canvas's
+  // pixels, and nothing reads the record.
+  const quiet = await page.evaluate(() => new Promise((resolve) => {
+    let mutations = 0, reads = 0;
+    const observer = new MutationObserver((records) => { mutations += records.length; });
+    observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+    const read = Module.sceneState;
+    Module.sceneState = () => { reads++; return read(); };
+    const steps = Module.glutCounters().steps, start = performance.now();
+    const tick = () => {
+      if (performance.now() - start < 1000) return window.timerWatch.ownRequestAnimationFrame(tick);
+      observer.disconnect();
+      Module.sceneState = read;
+      resolve({ mutations, reads, steps: Module.glutCounters().steps - steps });
+    };
+    window.timerWatch.ownRequestAnimationFrame(tick);
+  }));
+  assert.ok(quiet.steps > 0, 'the program ran');
+  assert.deepEqual({ mutations: quiet.mutations, reads: quiet.reads }, { mutations: 0, reads: 0 });
+
+  // Shown and paused: once the last step, frame and counter update have run out, nothing is
+  // pending and nothing is asked for.
+  await page.click('#events-toggle');
+  await focusCanvas(page);
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  await waitInPage(page, 'the last step, frame and counter update running out',
+    () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
+  const requests = await page.evaluate(() => window.timerWatch.frameRequests);
+  const before = await counters(page);
+  assert.deepEqual(await countersAfterBrowserFrames(page, 20), before, 'no step or frame while paused');
+  assert.deepEqual(await page.evaluate(() => [window.timerWatch.frameRequests, window.timerWatch.pendingTimers()]),
+    [requests, 0], 'a frame asked for or a timer set while paused');
+});
+
 // Timers and frame requests that the page's own code makes, counted as it makes them; the
 // driver's polling, which runs in the page too, is told apart by where it was called from. In
 // Firefox the test's own evaluated code is reported as the page's file too: it requests its
