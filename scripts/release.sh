@@ -123,7 +123,6 @@ build_deb() {
     printf 'Source: ring-scene\n\nPackage: ring-scene\nArchitecture: any\n' >"$shlibs/debian/control"
     depends=$(cd "$shlibs" && dpkg-shlibdeps -O "-e$pkg/usr/bin/ring-scene" | sed -n 's/^shlibs:Depends=//p')
     [ -n "$depends" ] || { echo "dpkg-shlibdeps derived no dependencies"; return 1; }
-    normalise_tree "$pkg"
     # Installed-Size in KiB, from the files' own sizes, whatever the file system's blocks.
     size=$(find "$pkg" -path "$pkg/DEBIAN" -prune -o -type f -printf '%s\n' |
         awk '{ s += int(($1 + 1023) / 1024) } END { print s }')

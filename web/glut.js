@@ -167,6 +167,19 @@ var LibraryRingSceneGlut = {
       GLUT.report(button, 1 /* GLUT_UP */, at);
     },
 
+    // Every mouse button still held, released where the program last saw the pointer.
+    releaseMouse: function() {
+      for (var b = 0; b < 3; b++)
+        if (GLUT.mouseHeld & (1 << b)) GLUT.releaseMouseButton(b, GLUT.pointer);
+    },
+
+    // The touch gesture's button released: a one-finger press where it ends, a pinch's where
+    // the program last saw it.
+    endGesture: function(at) {
+      if (GLUT.gesture == 'left') GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, at);
+      if (GLUT.gesture == 'pinch') GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
+    },
+
     // The mouse's buttons brought in line with those the event says are held. A change that
     // this very event reports (a release, or a second button pressed or released during a
     // drag) happens at its position; a release that came with no event of its own (the button
@@ -251,26 +264,17 @@ var LibraryRingSceneGlut = {
     endPointer: function(event, lifted) {
       if (event.pointerType == 'mouse') {
         if (event.pointerId !== GLUT.mouseId) return;
-        if (!lifted) {
-          for (var b = 0; b < 3; b++)
-            if (GLUT.mouseHeld & (1 << b)) GLUT.releaseMouseButton(b, GLUT.pointer);
-          return;
-        }
-        GLUT.followMouseButtons(event, GLUT.positionOf(event));
+        if (lifted) GLUT.followMouseButtons(event, GLUT.positionOf(event));
+        else GLUT.releaseMouse();
         return;
       }
       if (!GLUT.touches.hasOwnProperty(event.pointerId)) return;
       var at = lifted ? GLUT.positionOf(event) : GLUT.pointer;
       delete GLUT.touches[event.pointerId];
       GLUT.touchOrder = GLUT.touchOrder.filter(function(id) { return id !== event.pointerId; });
-      if (GLUT.gesture == 'left') {
-        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, at);
-        GLUT.gesture = 'done';
-      } else if (GLUT.gesture == 'pinch') {
-        GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
-        GLUT.gesture = 'done';
-      }
-      if (GLUT.touchOrder.length == 0) GLUT.gesture = null;
+      GLUT.endGesture(at);
+      // The fingers left behind start nothing until every one has lifted.
+      GLUT.gesture = GLUT.touchOrder.length == 0 ? null : 'done';
     },
 
     onPointerup: function(event) { GLUT.endPointer(event, true); },
@@ -278,10 +282,8 @@ var LibraryRingSceneGlut = {
 
     // The window losing the focus (a dialog, another window): whatever is held is released.
     onBlur: function() {
-      for (var b = 0; b < 3; b++)
-        if (GLUT.mouseHeld & (1 << b)) GLUT.releaseMouseButton(b, GLUT.pointer);
-      if (GLUT.gesture == 'left') GLUT.report(0, 1, GLUT.pointer);
-      if (GLUT.gesture == 'pinch') GLUT.report(2, 1, GLUT.pointer);
+      GLUT.releaseMouse();
+      GLUT.endGesture(GLUT.pointer);
       GLUT.touches = {};
       GLUT.touchOrder = [];
       GLUT.gesture = null;

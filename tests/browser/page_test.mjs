@@ -655,8 +655,7 @@ test('the Events view shows each event, the handler it reaches, what it changed 
     { input: () => page.keyboard.press('a'), lines: [
       "keyboard 'a' (97) at 225, 125 → onKey: no change; no redisplay"] },
     { input: async () => { await page.mouse.move(box.x + 200, box.y + 100); await page.mouse.down({ button: 'middle' }); }, lines: [
-      'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100 → onMouseButton: mouseButton 0 → 1, lastMouseX 225 → 200, lastMouseY 125 → 100, mouseDown 0 → 1; no redisplay'.replace(
-        'lastMouseX 225 → 200, lastMouseY 125 → 100, mouseDown 0 → 1', 'mouseDown 0 → 1, lastMouseX 225 → 200, lastMouseY 125 → 100')] },
+      'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100 → onMouseButton: mouseButton 0 → 1, mouseDown 0 → 1, lastMouseX 225 → 200, lastMouseY 125 → 100; no redisplay'] },
     { input: () => page.mouse.move(box.x + 230, box.y + 100, { steps: 3 }), lines: [
       'motion ×3, last at 230, 100 → onMouseMotion: no change; no redisplay'] },
     { input: () => page.mouse.up({ button: 'middle' }), lines: [
@@ -719,19 +718,26 @@ test('hidden, the Events view costs nothing; shown and paused, it sets no timer 
   await page.click('#events-toggle');
   await focusCanvas(page);
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
-  await waitInPage(page, 'the last step, frame and counter update running out',
-    () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
-  const requests = await page.evaluate(() => window.timerWatch.frameRequests);
-  const before = await counters(page);
-  assert.deepEqual(await countersAfterBrowserFrames(page, 20), before, 'no step or frame while paused');
-  assert.deepEqual(await page.evaluate(() => [window.timerWatch.frameRequests, window.timerWatch.pendingTimers()]),
-    [requests, 0], 'a frame asked for or a timer set while paused');
+  await expectQuietWhilePaused(page);
 });
 
 // Timers and frame requests that the page's own code makes, counted as it makes them; the
 // driver's polling, which runs in the page too, is told apart by where it was called from. In
 // Firefox the test's own evaluated code is reported as the page's file too: it requests its
 // frames through ownRequestAnimationFrame, which is not counted.
+// Paused (on a page opened with watchTimers): once whatever was pending when the pause came
+// (the last step, the frame it asked for, a counter update) has run out, 20 of the browser's
+// frames pass with no step, no frame drawn or asked for, and no timer set.
+async function expectQuietWhilePaused(page) {
+  await waitInPage(page, 'the last pending step and its frame running out',
+    () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
+  const requests = await page.evaluate(() => window.timerWatch.frameRequests);
+  const before = await counters(page);
+  assert.deepEqual(await countersAfterBrowserFrames(page, 20), before, 'no step or frame while paused');
+  assert.deepEqual(await page.evaluate(() => [window.timerWatch.frameRequests, window.timerWatch.pendingTimers()]),
+    [requests, 0], 'a frame asked for or a timer set while paused');
+}
+
 function watchTimers(page) {
   return page.evaluateOnNewDocument(() => {
     const pending = new Set(), pendingFrames = new Set();
@@ -774,17 +780,10 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
   const s = await state(page);
   assert.equal(s.animating, 1);
 
-  // Paused: no timer and no frame pending, and the fence's frames are the only ones drawn.
+  // Paused: no timer and no frame pending, and the fence's frames are the only ones drawn. The
+  // last step before the pause may have asked for a frame still to come: both run out first.
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
-  // The last step before the pause may have asked for a frame still to come: both must run out
-  // before the quiet span starts.
-  await waitInPage(page, 'the last pending step and its frame running out',
-    () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
-  const requests = await page.evaluate(() => window.timerWatch.frameRequests);
-  const beforeQuiet = await counters(page);
-  assert.deepEqual(await countersAfterBrowserFrames(page, 20), beforeQuiet, 'no step or frame while paused');
-  assert.equal(await page.evaluate(() => window.timerWatch.frameRequests), requests,
-    'the program requested no frame while paused');
+  await expectQuietWhilePaused(page);
   await fence(page);
 
   // Paused, the page's main thread does next to nothing; running, it steps and draws. Firefox
