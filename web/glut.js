@@ -1,42 +1,51 @@
 /*
- * GLUT for the page: every GLUT call the program makes. emscripten's own GLUT is not linked
- * (-sAUTO_JS_LIBRARIES=0), so a GLUT function that is not defined here fails the page's link
- * with its name instead of reaching a GLUT whose state this one does not share. Each difference
- * from emscripten's GLUT fills a gap:
+ * GLUT for the page: every GLUT call the program makes, and nothing of the page's lesson (the
+ * Events view is web/events_view.js, the record's reader web/page_state.js). emscripten links
+ * a GLUT function of its own for any that the program calls and this file does not define;
+ * web/only_our_glut.cmake fails the page's build on such a function, by its name, so that no
+ * GLUT whose state this one does not share can stand in. Each difference from emscripten's
+ * GLUT fills a gap:
  *
  * - Keys count by the character they type (KeyboardEvent.key), so "+" and "-" work on any
  *   layout and in any browser; key codes as on a US keyboard lose them on AZERTY and QWERTZ,
  *   and Firefox's code for "-" is not mapped at all. Only the keys whose default would scroll
- *   the page (the arrows, space) and the characters the program receives have their default
- *   stopped: F-keys, Home, End, the page keys and every Control or Meta combination stay the
- *   browser's, and still reach the special-key handler.
- * - Mouse, touch and pen come through Pointer Events, in one pixel space with the drawing
- *   buffer: one finger or a pen is the left button, and a second finger turns the gesture into
- *   a right drag whose vertical travel is the change in the fingers' distance, so that a pinch
- *   zooms. The motion handler gets the pointer's new position, so that a drag takes its last
- *   step; a drag goes on outside the canvas until the button is released, as under X's pointer
- *   grab; and every way a press can end (a release, a cancelled or lost pointer, the window
- *   losing the focus, a move without the button) releases it, so no button sticks.
+ *   the page and that the program takes (the arrows, space) and the characters the program
+ *   receives have their default stopped. F-keys, Home, End, the page keys and every Control or
+ *   Meta combination stay the browser's, and still reach the special-key handler: Home, End
+ *   and the page keys therefore also scroll the page, as the browser makes them do.
+ * - The window's pixels are CSS pixels, as a desktop window's are on a normal screen: the
+ *   positions the program is given and the size it is told are the canvas's CSS pixels,
+ *   whatever the screen's pixel ratio, so that a drag moves the scene at the same pace under a
+ *   finger on a phone as under a mouse on a desktop. Only the drawing buffer is in device
+ *   pixels, so that the picture stays sharp; the program's viewport is mapped onto it.
+ * - Mouse, touch and pen come through Pointer Events: one finger or a pen is the left button,
+ *   and a second finger turns the gesture into a right drag whose vertical travel is the
+ *   change in the fingers' distance, so that a pinch zooms. The motion handler gets the
+ *   pointer's new position, so that a drag takes its last step; a drag goes on outside the
+ *   canvas until the button is released, as under X's pointer grab; and every way a press can
+ *   end (a release, a cancelled or lost pointer, the window losing the focus, a move without
+ *   the button) releases it, so no button sticks.
  * - One idle chain, however often the idle handler is registered again: registering it twice
  *   within one timer tick started a second chain, and every quick pause and resume raised the
  *   pace.
  * - A frame is requested only on a redisplay request, so that a paused page costs nothing.
+ * - While the page is hidden (another tab, a locked phone) the loop holds its idle steps and
+ *   frames, and takes them up again when the page is shown: nobody sees the picture meanwhile.
  * - exit() ends the program: no further handler runs, no frame is drawn, the last frame stays,
  *   and nothing is thrown to the console.
- * - The drawing buffer is the canvas's size on the screen in device pixels, and follows it (the
- *   browser's zoom, another screen, full screen): the program hears each change as a resize.
+ * - The drawing buffer follows the canvas's size on the screen (the browser's zoom, another
+ *   screen, full screen); the program hears each change of its CSS size as a resize.
  * - No WebGL, or a lost context, ends the program with a message instead of an exception.
  * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
  *   program's error check reports only what the program did, in every browser.
- * - The page's Events view is told each event as it is delivered, the handler it reaches, what
- *   that handler changed in the shared record and whether it asked for a frame, and every
- *   registration of the idle handler. Hidden, it costs nothing: GLUT.trace is null, and no
- *   record is read, no page written and no timer set for it.
+ * - One observer (GLUT.observer, null unless the page's lesson watches) is told before and
+ *   after each handler runs, at each redisplay request and at each registration of the idle
+ *   handler. Unwatched, GLUT does nothing for it.
  */
 
 var LibraryRingSceneGlut = {
-  $GLUT__deps: ['$Browser'],
   $GLUT: {
+    // The program's handlers, by the table indices GLUT is given.
     idleFunc: 0,
     displayFunc: 0,
     keyboardFunc: 0,
@@ -45,35 +54,37 @@ var LibraryRingSceneGlut = {
     motionFunc: 0,
     mouseFunc: 0,
     displayMode: 0,
-    idleTimer: null,   // the one pending idle step, if any
-    frameRequest: null,
+
+    // The window: its size in CSS pixels, as the program is told it, and the program's last
+    // viewport in those pixels ([x, y, width, height]), which is mapped onto the drawing buffer.
+    width: 0,
+    height: 0,
+    viewport: null,
+    setBufferViewport: null, // the context's own viewport call
+
+    // The loop.
+    idleTimer: null,    // the one pending idle step, if any
+    frameRequest: null, // the pending frame, if any
+    hidden: false,      // the page is hidden: no step and no frame until it is shown
+    heldRedisplay: false, // a redisplay was asked for while hidden
+    mainLoopStarted: false,
     ended: false,
-    framesDrawn: 0,    // read by the tests, as a sign that a frame was drawn
+    framesDrawn: 0,     // read by the tests, as a sign that a frame was drawn
     firstFrameAt: null, // performance.now() when the first frame was drawn, for the benchmark
-    idleSteps: 0,      // likewise, for the pace
-    listeners: [],
+    idleSteps: 0,       // likewise, for the pace
+    listeners: [],      // [target, type, listener, options], removed at the end
+    resizeObserver: null,
+    observer: null,     // told of every handler call, redisplay request and idle registration
 
-    listen: function(target, type, handler, options) {
-      target.addEventListener(type, handler, options);
-      GLUT.listeners.push([target, type, handler, options]);
-    },
-
-    // Every handler runs through here: nothing runs once the program has ended, and the exit
-    // that a handler makes (which the runtime throws as ExitStatus) is the program's end, not
-    // an error.
-    call: function(run, event, handler) {
-      if (GLUT.ended) return;
-      var traced = GLUT.trace && event ? GLUT.traceBefore(event, handler) : null;
-      try {
-        run();
-        if (traced) GLUT.traceAfter(traced);
-      } catch (e) {
-        if (traced) GLUT.traceAfter(traced);
-        if (!(e instanceof ExitStatus)) throw e;
-        GLUT.end();
-        if (Module['onProgramEnd']) Module['onProgramEnd'](e.status);
-      }
-    },
+    // The pointer: the last position the program was given, in window pixels.
+    pointer: {x: 0, y: 0},
+    mouseHeld: 0,       // bit b set while GLUT button b, pressed on the canvas, is held
+    mouseId: null,      // the mouse pointer that pressed them
+    // Touches and pens, by pointer: one is the left button, two a right drag (a pinch).
+    touches: {},        // pointerId -> latest position, while down on the canvas
+    touchOrder: [],     // their ids in the order they came down
+    gesture: null,      // null, 'left', 'pinch', or 'done' until every finger has lifted
+    pinch: null,        // {x, y, distance}: where the right press was made, at what distance
 
     // GLUT's special-key codes, by KeyboardEvent.key.
     specialKeys: {
@@ -83,23 +94,75 @@ var LibraryRingSceneGlut = {
     },
     // The special keys whose default would scroll the page.
     scrollingKeys: {'ArrowLeft': 1, 'ArrowUp': 1, 'ArrowRight': 1, 'ArrowDown': 1},
-    // Named keys that type a character, with the code an X11 GLUT reports for them.
-    characterKeys: {'Enter': 13, 'Escape': 27, 'Backspace': 8, 'Tab': 9, 'Delete': 127},
+    // Named keys that type a character, with the code an X11 GLUT reports for them. Tab is not
+    // among them: it moves the focus on.
+    characterKeys: {'Enter': 13, 'Escape': 27, 'Backspace': 8, 'Delete': 127},
+    // A mouse's buttons as GLUT numbers them (0 left, 1 middle, 2 right), and their bits in
+    // PointerEvent.buttons.
+    buttonBits: [1, 4, 2],
+
+    listen: function(target, type, listener, options) {
+      target.addEventListener(type, listener, options);
+      GLUT.listeners.push([target, type, listener, options]);
+    },
+
+    // Every handler runs through here: nothing runs once the program has ended, the observer
+    // is told, and the exit that a handler makes (which the runtime throws as ExitStatus) is
+    // the program's end, not an error.
+    runHandler: function(handler, event, run) {
+      if (GLUT.ended) return;
+      var observer = GLUT.observer;
+      var watched = observer ? observer.before(event, handler) : null;
+      try {
+        run();
+        if (observer) observer.after(watched);
+      } catch (e) {
+        if (observer) observer.after(watched);
+        if (!(e instanceof ExitStatus)) throw e;
+        GLUT.end();
+        if (Module['onProgramEnd']) Module['onProgramEnd'](e.status);
+      }
+    },
 
     deliverSpecial: function(key) {
       if (!GLUT.specialFunc) return;
       var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.call(function() {
+      GLUT.runHandler(GLUT.specialFunc, {what: 'special', key: key, x: x, y: y}, function() {
         {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, x, y);
-      }, {what: 'special', key: key, x: x, y: y}, GLUT.specialFunc);
+      });
     },
 
     deliverKey: function(code) {
       if (!GLUT.keyboardFunc) return;
       var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.call(function() {
+      GLUT.runHandler(GLUT.keyboardFunc, {what: 'keyboard', code: code, x: x, y: y}, function() {
         {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, x, y);
-      }, {what: 'keyboard', code: code, x: x, y: y}, GLUT.keyboardFunc);
+      });
+    },
+
+    deliverButton: function(button, state, at) {
+      GLUT.pointer = at;
+      if (!GLUT.mouseFunc) return;
+      GLUT.runHandler(GLUT.mouseFunc, {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, function() {
+        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
+      });
+    },
+
+    // Motion to where the pointer already is makes no call, as no X event reports it.
+    deliverMotion: function(at) {
+      if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
+      GLUT.pointer = at;
+      if (!GLUT.motionFunc) return;
+      GLUT.runHandler(GLUT.motionFunc, {what: 'motion', x: at.x, y: at.y}, function() {
+        {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
+      });
+    },
+
+    deliverReshape: function(width, height) {
+      if (!GLUT.reshapeFunc) return;
+      GLUT.runHandler(GLUT.reshapeFunc, {what: 'reshape', width: width, height: height}, function() {
+        {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
+      });
     },
 
     onKeydown: function(event) {
@@ -114,57 +177,22 @@ var LibraryRingSceneGlut = {
       var code = null;
       if (GLUT.characterKeys.hasOwnProperty(key)) code = GLUT.characterKeys[key];
       else if (key.length == 1 && key.charCodeAt(0) < 256) code = key.charCodeAt(0);
-      // Tab moves the focus on.
-      if (code === null || code == 9 || shortcut || !GLUT.keyboardFunc) return;
+      if (code === null || shortcut || !GLUT.keyboardFunc) return;
       event.preventDefault(); // space would scroll the page
       GLUT.deliverKey(code);
     },
 
-    // The last position the program was given, in drawing-buffer pixels.
-    pointer: {x: 0, y: 0},
-
-    // The event's position in drawing-buffer pixels, origin top-left, whatever the canvas's
-    // size on the page and the screen's pixel ratio.
+    // The event's position in window pixels (the canvas's CSS pixels), origin top-left.
     positionOf: function(event) {
-      var canvas = Module['canvas'];
-      var rect = canvas.getBoundingClientRect();
-      var x = rect.width > 0 ? (event.clientX - rect.left) * canvas.width / rect.width : 0;
-      var y = rect.height > 0 ? (event.clientY - rect.top) * canvas.height / rect.height : 0;
+      var rect = Module['canvas'].getBoundingClientRect();
+      var x = rect.width > 0 ? (event.clientX - rect.left) * GLUT.width / rect.width : 0;
+      var y = rect.height > 0 ? (event.clientY - rect.top) * GLUT.height / rect.height : 0;
       return {x: Math.floor(x), y: Math.floor(y)};
     },
 
-    report: function(button, state, at) {
-      GLUT.pointer = at;
-      if (!GLUT.mouseFunc) return;
-      GLUT.call(function() {
-        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
-      }, {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, GLUT.mouseFunc);
-    },
-
-    motion: function(at) {
-      if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
-      GLUT.pointer = at;
-      if (!GLUT.motionFunc) return;
-      GLUT.call(function() {
-        {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
-      }, {what: 'motion', x: at.x, y: at.y}, GLUT.motionFunc);
-    },
-
-    // A mouse's buttons as GLUT numbers them (0 left, 1 middle, 2 right), and their bits in
-    // PointerEvent.buttons.
-    buttonBits: [1, 4, 2],
-    mouseHeld: 0,      // bit b set while GLUT button b, pressed on the canvas, is held
-    mouseId: null,     // the mouse pointer that pressed them
-
-    // Touches and pens, by pointer: one is the left button, two a right drag (a pinch).
-    touches: {},       // pointerId -> latest position, while down on the canvas
-    touchOrder: [],    // their ids in the order they came down
-    gesture: null,     // null, 'left', 'pinch', or 'done' until every finger has lifted
-    pinch: null,       // {x, y, distance}: where the right press was made, at what distance
-
     releaseMouseButton: function(button, at) {
       GLUT.mouseHeld &= ~(1 << button);
-      GLUT.report(button, 1 /* GLUT_UP */, at);
+      GLUT.deliverButton(button, 1 /* GLUT_UP */, at);
     },
 
     // Every mouse button still held, released where the program last saw the pointer.
@@ -176,8 +204,8 @@ var LibraryRingSceneGlut = {
     // The touch gesture's button released: a one-finger press where it ends, a pinch's where
     // the program last saw it.
     endGesture: function(at) {
-      if (GLUT.gesture == 'left') GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, at);
-      if (GLUT.gesture == 'pinch') GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
+      if (GLUT.gesture == 'left') GLUT.deliverButton(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, at);
+      if (GLUT.gesture == 'pinch') GLUT.deliverButton(2 /* GLUT_RIGHT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
     },
 
     // The mouse's buttons brought in line with those the event says are held. A change that
@@ -191,7 +219,7 @@ var LibraryRingSceneGlut = {
         var down = (event.buttons & GLUT.buttonBits[b]) != 0;
         if (!held && down && event.type == 'pointermove') {
           GLUT.mouseHeld |= 1 << b;
-          GLUT.report(b, 0 /* GLUT_DOWN */, at);
+          GLUT.deliverButton(b, 0 /* GLUT_DOWN */, at);
         } else if (held && !down) {
           GLUT.releaseMouseButton(b, changeHere ? at : GLUT.pointer);
         }
@@ -216,23 +244,23 @@ var LibraryRingSceneGlut = {
         if (event.button < 0 || event.button > 2) return;
         GLUT.mouseId = event.pointerId;
         GLUT.mouseHeld |= 1 << event.button;
-        GLUT.report(event.button, 0 /* GLUT_DOWN */, at);
+        GLUT.deliverButton(event.button, 0 /* GLUT_DOWN */, at);
         return;
       }
       GLUT.touches[event.pointerId] = at;
       GLUT.touchOrder.push(event.pointerId);
       if (GLUT.gesture === null) {
         GLUT.gesture = 'left';
-        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 0 /* GLUT_DOWN */, at);
+        GLUT.deliverButton(0 /* GLUT_LEFT_BUTTON */, 0 /* GLUT_DOWN */, at);
       } else if (GLUT.gesture == 'left' && GLUT.touchOrder.length == 2) {
         // The first finger's press ends where it stands, and a right press is made between
         // the two.
         var first = GLUT.touches[GLUT.touchOrder[0]];
-        GLUT.report(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
+        GLUT.deliverButton(0 /* GLUT_LEFT_BUTTON */, 1 /* GLUT_UP */, GLUT.pointer);
         var middle = {x: Math.floor((first.x + at.x) / 2), y: Math.floor((first.y + at.y) / 2)};
         GLUT.gesture = 'pinch';
         GLUT.pinch = {x: middle.x, y: middle.y, distance: GLUT.distance(first, at)};
-        GLUT.report(2 /* GLUT_RIGHT_BUTTON */, 0 /* GLUT_DOWN */, middle);
+        GLUT.deliverButton(2 /* GLUT_RIGHT_BUTTON */, 0 /* GLUT_DOWN */, middle);
       }
     },
 
@@ -243,7 +271,7 @@ var LibraryRingSceneGlut = {
         GLUT.followMouseButtons(event, at);
         if (GLUT.mouseHeld != 0) {
           event.preventDefault();
-          GLUT.motion(at);
+          GLUT.deliverMotion(at);
         }
         return;
       }
@@ -251,11 +279,11 @@ var LibraryRingSceneGlut = {
       event.preventDefault();
       GLUT.touches[event.pointerId] = GLUT.positionOf(event);
       if (GLUT.gesture == 'left') {
-        GLUT.motion(GLUT.touches[event.pointerId]);
+        GLUT.deliverMotion(GLUT.touches[event.pointerId]);
       } else if (GLUT.gesture == 'pinch') {
         // Spreading the fingers by d pixels is a drag of d pixels down: it zooms in.
         var d = GLUT.distance(GLUT.touches[GLUT.touchOrder[0]], GLUT.touches[GLUT.touchOrder[1]]);
-        GLUT.motion({x: GLUT.pinch.x, y: GLUT.pinch.y + Math.round(d - GLUT.pinch.distance)});
+        GLUT.deliverMotion({x: GLUT.pinch.x, y: GLUT.pinch.y + Math.round(d - GLUT.pinch.distance)});
       }
     },
 
@@ -293,33 +321,75 @@ var LibraryRingSceneGlut = {
       GLUT.idleTimer = null;
       if (!GLUT.idleFunc || GLUT.ended) return;
       GLUT.idleSteps++;
-      if (GLUT.trace) GLUT.traceActivity();
-      GLUT.call(function() {
+      GLUT.runHandler(GLUT.idleFunc, {what: 'idle'}, function() {
         {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
       });
       GLUT.scheduleIdle();
     },
 
     scheduleIdle: function() {
-      if (GLUT.idleFunc && !GLUT.idleTimer && !GLUT.ended) GLUT.idleTimer = setTimeout(GLUT.idleStep, 0);
+      if (GLUT.idleFunc && !GLUT.idleTimer && !GLUT.ended && !GLUT.hidden)
+        GLUT.idleTimer = setTimeout(GLUT.idleStep, 0);
     },
 
     drawFrame: function() {
       GLUT.frameRequest = null;
       if (!GLUT.displayFunc || GLUT.ended) return;
-      GLUT.call(function() {
+      GLUT.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
         {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
       });
       GLUT.framesDrawn++;
       if (GLUT.firstFrameAt === null) GLUT.firstFrameAt = performance.now();
-      if (GLUT.trace) GLUT.traceActivity();
     },
 
-    reshape: function(width, height) {
-      if (!GLUT.reshapeFunc) return;
-      GLUT.call(function() {
-        {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
-      }, {what: 'reshape', width: width, height: height}, GLUT.reshapeFunc);
+    requestFrame: function() {
+      if (GLUT.hidden) GLUT.heldRedisplay = true;
+      else if (GLUT.displayFunc && !GLUT.frameRequest && !GLUT.ended)
+        GLUT.frameRequest = requestAnimationFrame(GLUT.drawFrame);
+    },
+
+    // Hidden, the loop holds what is pending; shown again, it takes it up.
+    onVisibilitychange: function() {
+      GLUT.hidden = document.visibilityState == 'hidden';
+      if (GLUT.hidden) {
+        if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
+        if (GLUT.frameRequest) {
+          cancelAnimationFrame(GLUT.frameRequest);
+          GLUT.heldRedisplay = true;
+        }
+        GLUT.idleTimer = GLUT.frameRequest = null;
+        return;
+      }
+      if (GLUT.heldRedisplay) {
+        GLUT.heldRedisplay = false;
+        GLUT.requestFrame();
+      }
+      GLUT.scheduleIdle();
+    },
+
+    // The program's viewport, given in window pixels, drawn over the same part of the drawing
+    // buffer, in device pixels.
+    applyViewport: function() {
+      var v = GLUT.viewport, canvas = Module['canvas'];
+      if (!v || !GLUT.width || !GLUT.height) return;
+      var sx = canvas.width / GLUT.width, sy = canvas.height / GLUT.height;
+      GLUT.setBufferViewport(Math.round(v[0] * sx), Math.round(v[1] * sy),
+                             Math.round(v[2] * sx), Math.round(v[3] * sy));
+    },
+
+    mapViewport: function(ctx) {
+      var viewport = ctx.viewport;
+      GLUT.setBufferViewport = function(x, y, width, height) { viewport.call(ctx, x, y, width, height); };
+      ctx.viewport = function(x, y, width, height) {
+        GLUT.viewport = [x, y, width, height];
+        GLUT.applyViewport();
+      };
+    },
+
+    // The window's size, the canvas's on the page in whole CSS pixels.
+    windowSize: function() {
+      var canvas = Module['canvas'];
+      return {width: Math.max(1, canvas.clientWidth), height: Math.max(1, canvas.clientHeight)};
     },
 
     // The drawing buffer's size for the canvas's size on the page: in device pixels, exact
@@ -338,16 +408,21 @@ var LibraryRingSceneGlut = {
     },
 
     // The canvas's drawing buffer follows its size on the screen, as a window's follows its
-    // frame, and the program hears of it as of a resize.
+    // frame. The program hears of a change of the window's size as of a resize; a change of
+    // the pixel ratio alone only maps its viewport anew. Either way the buffer was cleared.
     fitBuffer: function(entry) {
       if (GLUT.ended) return;
       var canvas = Module['canvas'];
-      var size = GLUT.bufferSize(entry);
-      if (size.width == canvas.width && size.height == canvas.height) return;
-      canvas.width = size.width;
-      canvas.height = size.height;
-      GLUT.reshape(size.width, size.height);
-      _glutPostRedisplay();
+      var buffer = GLUT.bufferSize(entry), size = GLUT.windowSize();
+      var resized = size.width != GLUT.width || size.height != GLUT.height;
+      if (!resized && buffer.width == canvas.width && buffer.height == canvas.height) return;
+      canvas.width = buffer.width;
+      canvas.height = buffer.height;
+      GLUT.width = size.width;
+      GLUT.height = size.height;
+      if (resized) GLUT.deliverReshape(size.width, size.height);
+      GLUT.applyViewport();
+      GLUT.requestFrame();
     },
 
     onResize: function(entries) {
@@ -364,8 +439,7 @@ var LibraryRingSceneGlut = {
         GLUT.fitBuffer(null);
         if (!GLUT.ended) GLUT.watchPixelRatio();
       };
-      query.addEventListener('change', changed);
-      GLUT.listeners.push([query, 'change', changed]);
+      GLUT.listen(query, 'change', changed);
     },
 
     // The fixed-function emulation sets the colour attribute's default value on every shader it
@@ -380,191 +454,18 @@ var LibraryRingSceneGlut = {
       };
     },
 
-    // The Events view's state while it is shown: its lines (the last kMostLines), the handler
-    // call under way, the counters, and the page's pending update.
-    trace: null,
-    kMostLines: 200,
-    mainLoopStarted: false,
-
-    glutKeyNames: {1: 'GLUT_KEY_F1', 2: 'GLUT_KEY_F2', 3: 'GLUT_KEY_F3', 4: 'GLUT_KEY_F4',
-      5: 'GLUT_KEY_F5', 6: 'GLUT_KEY_F6', 7: 'GLUT_KEY_F7', 8: 'GLUT_KEY_F8', 9: 'GLUT_KEY_F9',
-      10: 'GLUT_KEY_F10', 11: 'GLUT_KEY_F11', 12: 'GLUT_KEY_F12', 100: 'GLUT_KEY_LEFT',
-      101: 'GLUT_KEY_UP', 102: 'GLUT_KEY_RIGHT', 103: 'GLUT_KEY_DOWN', 104: 'GLUT_KEY_PAGE_UP',
-      105: 'GLUT_KEY_PAGE_DOWN', 106: 'GLUT_KEY_HOME', 107: 'GLUT_KEY_END', 108: 'GLUT_KEY_INSERT'},
-    buttonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
-    stateNames: ['GLUT_DOWN', 'GLUT_UP'],
-
-    // The program's handlers by the pointers GLUT is given (web/page_state.cpp).
-    handlerName: function(func) {
-      if (!func) return 'NULL';
-      if (!GLUT.handlerNames) {
-        GLUT.handlerNames = {};
-        var table = Module['_webHandlerNames']() >> 2;
-        for (var k = 0; k < Module['_webHandlerCount'](); k++) {
-          var name = '';
-          for (var c = HEAP32[table + 2 * k + 1]; HEAPU8[c]; c++) name += String.fromCharCode(HEAPU8[c]);
-          GLUT.handlerNames[HEAP32[table + 2 * k]] = name;
-        }
-      }
-      return GLUT.handlerNames[func] || 'handler ' + func;
-    },
-
-    // A float as the record holds it: the shortest decimal that reads back as the same single-
-    // precision value, with a true minus sign.
-    formatValue: function(value, isFloat) {
-      var text = String(value);
-      if (isFloat) {
-        for (var p = 1; p <= 9; p++) {
-          var shorter = Number(value.toPrecision(p));
-          if (Math.fround(shorter) === value) { text = String(shorter); break; }
-        }
-      }
-      return text.replace('-', '\u2212');
-    },
-
-    keyText: function(code) {
-      var escapes = {8: '\\b', 9: '\\t', 13: '\\r', 27: '\\x1b', 127: '\\x7f'};
-      if (escapes[code]) return "'" + escapes[code] + "'";
-      return "'" + String.fromCharCode(code) + "'";
-    },
-
-    eventText: function(e, count) {
-      switch (e.what) {
-      case 'keyboard': return 'keyboard ' + GLUT.keyText(e.code) + ' (' + e.code + ') at ' + e.x + ', ' + e.y;
-      case 'special': return 'special ' + (GLUT.glutKeyNames[e.key] || 'key') + ' (' + e.key + ') at ' + e.x + ', ' + e.y;
-      case 'mouse': return 'mouse ' + (GLUT.buttonNames[e.button] || 'button ' + e.button) + ' ' +
-        (GLUT.stateNames[e.state] || 'state ' + e.state) + ' at ' + e.x + ', ' + e.y;
-      case 'motion': return count > 1 ? 'motion \u00d7' + count + ', last at ' + e.x + ', ' + e.y
-                                      : 'motion at ' + e.x + ', ' + e.y;
-      case 'reshape': return 'reshape to ' + e.width + ' \u00d7 ' + e.height;
-      }
-      return e.what;
-    },
-
-    lineText: function(line) {
-      if (line.registration) return line.registration;
-      var changes = [];
-      var fields = Module['sceneFields'];
-      for (var i = 0; i < fields.length; i++) {
-        var f = fields[i], from = line.before[f.name], to = line.after ? line.after[f.name] : from;
-        if (from !== to)
-          changes.push(f.name + ' ' + GLUT.formatValue(from, f.isFloat) + ' \u2192 ' + GLUT.formatValue(to, f.isFloat));
-      }
-      return GLUT.eventText(line.event, line.count) + ' \u2192 ' + line.handler + ': ' +
-        (changes.length ? changes.join(', ') : 'no change') + '; ' +
-        (line.redisplay ? 'asks for a redisplay' : 'no redisplay');
-    },
-
-    pushLine: function(line) {
-      var t = GLUT.trace;
-      line.id = t.nextId++;
-      t.lines.push(line);
-      if (t.lines.length > GLUT.kMostLines) t.lines.shift();
-      GLUT.traceChanged();
-    },
-
-    traceBefore: function(event, handler) {
-      var t = GLUT.trace;
-      var before = Module['sceneState']();
-      var last = t.lines[t.lines.length - 1];
-      var line;
-      // The motion events of one drag, one after another, make one line.
-      if (event.what == 'motion' && last && last.event.what == 'motion' && last === t.lastLine) {
-        line = last;
-        line.count++;
-        line.event = event;
-      } else {
-        line = {event: event, count: 1, handler: GLUT.handlerName(handler), before: before,
-                after: null, redisplay: false};
-        GLUT.pushLine(line);
-      }
-      t.lastLine = line;
-      t.current = line;
-      return line;
-    },
-
-    traceAfter: function(line) {
-      var t = GLUT.trace;
-      if (!t) return;
-      line.after = Module['sceneState']();
-      t.current = null;
-      GLUT.traceChanged();
-    },
-
-    traceRegistration: function(func) {
-      var t = GLUT.trace;
-      GLUT.pushLine({registration: 'glutIdleFunc(' + GLUT.handlerName(func) + ')', event: {what: 'registration'}});
-      t.lastLine = null;
-    },
-
-    // The page is written at most once an animation frame, whatever the number of events.
-    traceChanged: function() {
-      var t = GLUT.trace;
-      if (!t.render) t.render = requestAnimationFrame(GLUT.traceRender);
-      GLUT.traceActivity();
-    },
-
-    traceRender: function() {
-      var t = GLUT.trace;
-      if (!t) return;
-      t.render = null;
-      Module['onEvents'](t.lines.map(function(line) { return {id: line.id, text: GLUT.lineText(line)}; }));
-    },
-
-    // The counters, at most four times a second, and only while something happens.
-    traceActivity: function() {
-      var t = GLUT.trace;
-      if (!t.counterTimer) t.counterTimer = setTimeout(GLUT.traceCounters, 250);
-    },
-
-    traceCounters: function() {
-      var t = GLUT.trace;
-      if (!t) return;
-      t.counterTimer = null;
-      var now = performance.now(), seconds = (now - t.countedAt) / 1000;
-      var counts = {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: t.requests};
-      Module['onLoopCounters']({
-        steps: counts.steps, stepsPerSecond: (counts.steps - t.counted.steps) / seconds,
-        frames: counts.frames, framesPerSecond: (counts.frames - t.counted.frames) / seconds,
-        merged: Math.max(0, counts.requests - (counts.frames - t.framesAtStart)),
-      });
-      t.counted = counts;
-      t.countedAt = now;
-    },
-
-    showEvents: function(shown) {
-      if (!shown) {
-        var t = GLUT.trace;
-        if (t && t.render) cancelAnimationFrame(t.render);
-        if (t && t.counterTimer) clearTimeout(t.counterTimer);
-        GLUT.trace = null;
-        return;
-      }
-      if (GLUT.trace || GLUT.ended) return;
-      Module['sceneState'](); // the record's layout, read once
-      GLUT.trace = {lines: [], nextId: 0, lastLine: null, current: null, render: null,
-                    counterTimer: null, requests: 0, framesAtStart: GLUT.framesDrawn,
-                    counted: {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: 0},
-                    countedAt: performance.now()};
-      GLUT.traceRender();
-      GLUT.traceCounters();
-    },
-
     // The picture can no longer be drawn: nothing runs any more, and the page says why.
     stop: function(message) {
       GLUT.end();
       if (Module['onGlutStopped']) Module['onGlutStopped'](message);
     },
 
+    // Nothing of the program runs any more: no step, no frame, no listener.
     end: function() {
-      if (GLUT.trace) {
-        // The view keeps its last lines, and sets nothing more.
-        if (GLUT.trace.counterTimer) clearTimeout(GLUT.trace.counterTimer);
-        if (GLUT.trace.render) cancelAnimationFrame(GLUT.trace.render);
-        GLUT.traceRender();
-        GLUT.trace = null;
-      }
+      if (GLUT.ended) return;
       GLUT.ended = true;
+      if (GLUT.observer && GLUT.observer.end) GLUT.observer.end();
+      GLUT.observer = null;
       if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
       if (GLUT.frameRequest) cancelAnimationFrame(GLUT.frameRequest);
       GLUT.idleTimer = GLUT.frameRequest = null;
@@ -574,7 +475,6 @@ var LibraryRingSceneGlut = {
     },
   },
 
-  glutInit__deps: ['$GLUT'],
   glutInit: function(argcp, argv) {
     var canvas = Module['canvas'];
     GLUT.listen(canvas, 'keydown', GLUT.onKeydown);
@@ -584,7 +484,9 @@ var LibraryRingSceneGlut = {
     GLUT.listen(window, 'pointercancel', GLUT.onPointercancel, true);
     GLUT.listen(canvas, 'lostpointercapture', GLUT.onPointercancel);
     GLUT.listen(window, 'blur', GLUT.onBlur);
+    GLUT.listen(document, 'visibilitychange', GLUT.onVisibilitychange);
     GLUT.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    GLUT.hidden = document.visibilityState == 'hidden';
     // What the page's tests wait on: frames drawn, idle steps taken, and whether it has ended.
     Module['glutCounters'] = function() {
       return {frames: GLUT.framesDrawn, steps: GLUT.idleSteps, ended: GLUT.ended,
@@ -594,15 +496,8 @@ var LibraryRingSceneGlut = {
     // the same path as a real key press, at the pointer position the program last saw.
     Module['glutPressKey'] = function(code) { GLUT.deliverKey(code); };
     Module['glutPressSpecialKey'] = function(key) { GLUT.deliverSpecial(key); };
-    // The Events view, shown or hidden; its lines and counters go to Module.onEvents and
-    // Module.onLoopCounters.
-    Module['glutShowEvents'] = function(shown) { GLUT.showEvents(shown); };
-    Module['glutClearEvents'] = function() {
-      if (!GLUT.trace) return;
-      GLUT.trace.lines = [];
-      GLUT.trace.lastLine = null;
-      GLUT.traceChanged();
-    };
+    // Start again: this run ends, with nothing of it left running.
+    Module['glutEnd'] = function() { GLUT.end(); };
   },
 
   glutInitDisplayMode: function(mode) {
@@ -615,16 +510,21 @@ var LibraryRingSceneGlut = {
     var canvas = Module['canvas'];
     canvas.style.width = width + 'px';
     canvas.style.aspectRatio = width + ' / ' + height;
-    var size = GLUT.bufferSize(null);
-    canvas.width = size.width;
-    canvas.height = size.height;
+    var size = GLUT.windowSize(), buffer = GLUT.bufferSize(null);
+    GLUT.width = size.width;
+    GLUT.height = size.height;
+    canvas.width = buffer.width;
+    canvas.height = buffer.height;
   },
 
   glutInitWindowPosition: function(x, y) {
     // A canvas stays where the page puts it.
   },
 
-  glutCreateWindow__deps: ['$Browser'],
+  // The context is made as Browser.createContext makes it, but for the listeners that it adds
+  // to the document for pointer lock, which this GLUT never uses and which would outlive a run
+  // that the page starts again.
+  glutCreateWindow__deps: ['$GL', '$Browser'],
   glutCreateWindow: function(name) {
     // The program's title, in the Latin-1 bytes it passes where GLUT reports no version.
     var title = '';
@@ -633,38 +533,43 @@ var LibraryRingSceneGlut = {
     if (Module['onTitle']) Module['onTitle'](title);
     var canvas = Module['canvas'];
     var attributes = {
+      majorVersion: 1, // the fixed-function emulation is WebGL 1's
       antialias: false,
       depth: (GLUT.displayMode & 0x0010 /* GLUT_DEPTH */) != 0,
       stencil: (GLUT.displayMode & 0x0020 /* GLUT_STENCIL */) != 0,
       alpha: false,
     };
-    var reason = '';
+    var reason = '', handle = 0;
     var creationError = function(event) { reason = event.statusMessage || ''; };
     canvas.addEventListener('webglcontextcreationerror', creationError);
     try {
-      Module.ctx = Browser.createContext(canvas, true, true, attributes);
+      handle = GL.createContext(canvas, attributes);
     } catch (e) {
-      Module.ctx = null;
       reason = reason || String(e && e.message || e);
     }
     canvas.removeEventListener('webglcontextcreationerror', creationError);
-    if (!Module.ctx) {
+    if (!handle) {
       // The program cannot draw: it is stopped here, before it makes a GL call, and the page
-      // says why.
-      GLUT.stop('This browser cannot draw WebGL: ' + (reason || 'it gave no WebGL context') + '.');
+      // says why, in the browser's words where it gives any.
+      GLUT.stop({reason: 'no-webgl', detail: reason.replace(/[\s.]+$/, '')});
       throw 'unwind';
     }
+    GL.makeContextCurrent(handle);
+    Module.ctx = GL.getContext(handle).GLctx;
+    Module.useWebGL = true; // the emulation's immediate mode sets itself up only then
+    Browser.moduleContextCreatedCallbacks.forEach(function(callback) { callback(); });
     GLUT.dropUnknownAttributes(Module.ctx);
+    GLUT.mapViewport(Module.ctx);
     GLUT.listen(canvas, 'webglcontextlost', function(event) {
-      GLUT.stop('The picture was lost: the browser took back its WebGL context. ' +
-                'Reloading the page starts the program again.');
+      GLUT.stop({reason: 'context-lost'});
     });
     return 1;
   },
 
   glutIdleFunc: function(func) {
     GLUT.idleFunc = func;
-    if (GLUT.trace && GLUT.mainLoopStarted) GLUT.traceRegistration(func);
+    if (GLUT.observer) GLUT.observer.idleRegistered(func);
+    if (Module['onIdleChange']) Module['onIdleChange'](func != 0);
     GLUT.scheduleIdle();
   },
 
@@ -680,19 +585,14 @@ var LibraryRingSceneGlut = {
 
   // Requests made before the next frame are merged into it, as freeglut merges them.
   glutPostRedisplay: function() {
-    if (GLUT.trace) {
-      GLUT.trace.requests++;
-      if (GLUT.trace.current) GLUT.trace.current.redisplay = true;
-    }
-    if (GLUT.displayFunc && !GLUT.frameRequest && !GLUT.ended)
-      GLUT.frameRequest = requestAnimationFrame(GLUT.drawFrame);
+    if (GLUT.observer) GLUT.observer.redisplay();
+    GLUT.requestFrame();
   },
 
-  glutMainLoop__deps: ['glutPostRedisplay'],
   glutMainLoop: function() {
     var canvas = Module['canvas'];
     GLUT.mainLoopStarted = true;
-    GLUT.reshape(canvas.width, canvas.height);
+    GLUT.deliverReshape(GLUT.width, GLUT.height);
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);
       try {
@@ -702,7 +602,7 @@ var LibraryRingSceneGlut = {
       }
     }
     GLUT.watchPixelRatio();
-    _glutPostRedisplay();
+    GLUT.requestFrame();
     throw 'unwind';
   },
 };

@@ -9,15 +9,26 @@ target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedanti
   $<$<BOOL:${RING_SCENE_WARNINGS_AS_ERRORS}>:-Werror>)
 
 # Fixed-function OpenGL over WebGL; the HTML minifier of emscripten 3.1.6 fails from -O1 on.
+# The program is a factory (createRingScene) that the page calls once for each run, so that
+# Start again begins with fresh memory; the page's own GLUT, its record reader and its Events
+# view are libraries of their own (web/README.md names what they share with the page).
+set(ring_scene_web_libraries ${web_dir}/glut.js ${web_dir}/page_state.js ${web_dir}/events_view.js)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
   -sSINGLE_FILE=1
   -sMINIFY_HTML=0
   -sENVIRONMENT=web
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createRingScene
   -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount
-  "--js-library=${web_dir}/glut.js"
+  # From a file: a $ on the command line does not survive every generator's escaping.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )
+file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\"]\n")
+foreach(library ${ring_scene_web_libraries})
+  list(APPEND ring_scene_web_link_options "--js-library=${library}")
+endforeach()
 # The page shows the build's one version, and the program's icon, inlined so that nothing else
 # is fetched.
 file(READ ${PROJECT_SOURCE_DIR}/app/ring-scene.svg icon)
@@ -47,13 +58,15 @@ function(ring_scene_add_page name main)
   target_link_libraries(${name} PRIVATE ring_scene_web_warnings)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options} ${ARGN})
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/glut.js ${PROJECT_BINARY_DIR}/page.html)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries} ${PROJECT_BINARY_DIR}/page.html)
   # Only the GLUT of web/glut.js may be in the page: emscripten links a GLUT function of its own
   # for any that glut.js does not define, against state that glut.js does not share. Such a
-  # function fails the build, by its name, and the page is removed.
+  # function fails the build, by its name, and the page is removed. Then the program's script
+  # is made data that the page starts once its text is painted (see web/page.html).
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut.js
             -P ${web_dir}/only_our_glut.cmake
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -P ${web_dir}/program_as_data.cmake
     VERBATIM)
 endfunction()
 

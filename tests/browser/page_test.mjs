@@ -15,7 +15,10 @@ import { browserNames, countOneFrame, countWebGLCalls, launchBrowser, mainThread
 const pageUrl = pathToFileURL(process.env.RING_SCENE_WEB_PAGE).href;
 const seededUrl = pathToFileURL(process.env.RING_SCENE_WEB_SEEDED_PAGE).href;
 const expectedFrameTool = process.env.RING_SCENE_EXPECTED_FRAME;
-const outputDir = join(process.env.RING_SCENE_TEST_OUTPUT || '.', 'web');
+// The failure pictures go where the README says (build-tests/tests/output/web): the build must
+// say where that is.
+assert.ok(process.env.RING_SCENE_TEST_OUTPUT, 'RING_SCENE_TEST_OUTPUT names the tests\' output folder');
+const outputDir = join(process.env.RING_SCENE_TEST_OUTPUT, 'web');
 mkdirSync(outputDir, { recursive: true });
 
 const kTitle = 'Programmation événementielle avec GLUt';
@@ -26,21 +29,30 @@ const kFactor = f32(1.01);
 let browser;
 const inFirefox = () => browser.name === 'firefox';
 
-// A fresh page with the program started; every uncaught exception and console error it shows
-// is kept, and checked when the test closes it. beforeLoad prepares the page before its code
-// runs (a script of the test's own, another screen).
-async function openProgram(t, { url = pageUrl, beforeLoad } = {}) {
+// The program's own line, the only thing the page may write to the console.
+const kErrorLine = /^Attention, erreur OpenGL \d+$/;
+
+// A fresh page with the program started; every uncaught exception it throws and every console
+// message that is not the program's own output is kept, and checked when the test closes it:
+// over every test's use of the page, the console carries nothing the program or the page did
+// not mean to say. beforeLoad prepares the page before its code runs (a script of the test's
+// own, another screen).
+// A test that plants a GL error allows the browser's own report of it (allowed).
+async function openProgram(t, { url = pageUrl, beforeLoad, allowed = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('console', (m) => {
+    const ours = m.type() === 'log' && kErrorLine.test(m.text());
+    if (!ours && !allowed?.test(m.text())) problems.push(`console ${m.type()}: ${m.text()}`);
+  });
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   t.after(async () => {
     await page.close();
-    assert.deepEqual(problems, [], 'the page threw or reported an error');
+    assert.deepEqual(problems, [], 'the page threw, or wrote to the console what the program did not print');
   });
   await page.goto(url);
   await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
@@ -231,19 +243,27 @@ test('shows the desktop picture at the state it pauses in', async (t) => {
 
 // The shapes are uploaded once and drawn as one list of triangles each; drawn strip by strip
 // from client memory, a frame made 5 575 calls and uploaded 8.9 MB. Counts, not times: they
-// are the same on a loaded machine.
-const kMostCallsPerFrame = 600;
-const kMostBytesPerFrame = 16 * 1024;
+// repeat exactly, on a loaded machine too. Each of the frame's 14 draws (three beads, the ring
+// and ten cubes) makes 36 calls in Chromium: five of the shape's own (its two buffers bound, the
+// draw, both unbound) and 31 of the fixed-function emulation, which sets the lights, the
+// material, the matrices, the program and the attributes anew for every draw. Firefox's shader
+// compiler drops the colour attribute that the emulation's shaders declare and never use, so
+// there the emulation's default value for it is never sent (see web/glut.js) and one attribute
+// array fewer is disabled after the draw: 33 calls. The frame adds three: the clear, the flush
+// and the error check. Nothing is uploaded: a shape drawn from client memory again would upload
+// its vertices every frame.
+const kDrawsPerFrame = 14;
+const kCallsPerDraw = { chromium: 36, firefox: 33 };
+const callsPerFrame = () => kDrawsPerFrame * kCallsPerDraw[browser.name] + 3; // 507, 465
 
-test('a frame makes at most 600 WebGL calls and uploads at most 16 KiB', async (t) => {
+test('a frame makes exactly 507 WebGL calls in Chromium and 465 in Firefox, and uploads nothing', async (t) => {
   const { page } = await openProgram(t, { beforeLoad: (p) => p.evaluateOnNewDocument(countWebGLCalls) });
   await pauseStill(page); // many frames in, the shapes long since built
   const frame = await countOneFrame(page);
   t.diagnostic(`one frame: ${frame.calls} calls, ${frame.bytes} bytes, ${JSON.stringify(frame.byMethod)}`);
-  assert.ok(frame.calls <= kMostCallsPerFrame, `${frame.calls} WebGL calls in a frame`);
-  assert.ok(frame.bytes <= kMostBytesPerFrame, `${frame.bytes} bytes uploaded in a frame`);
-  // One draw for each shape the program draws: three beads, the ring and ten cubes.
-  assert.equal(frame.byMethod.drawElements, 14, 'draws in a frame');
+  assert.equal(frame.byMethod.drawElements, kDrawsPerFrame, 'draws in a frame');
+  assert.equal(frame.calls, callsPerFrame(), 'WebGL calls in a frame');
+  assert.equal(frame.bytes, 0, 'bytes uploaded in a frame');
 });
 
 test('keys act as on the desktop, to the last bit, and other keys do nothing', async (t) => {
@@ -466,18 +486,45 @@ test('a drag cut short by the window losing the focus, or by a cancelled touch, 
   assert.deepEqual(view(await fence(page)), view(cut), 'motion after the blur moved the view');
   assert.equal(cut.lastMouseX, 220, 'released where the program last saw the pointer');
 
-  if (inFirefox()) return t.skip('a cancelled touch is sent over CDP, which is Chromium\'s');
+  // The canvas losing the pointer's capture mid-drag (the browser or the page taking it) ends
+  // the press: the moves after it, with the button still down, pan nothing.
+  await page.evaluate(() => {
+    Module.canvas.addEventListener('pointerdown', (e) => { window.pressedPointer = e.pointerId; });
+  });
+  await page.mouse.move(box.x + 200, box.y + 150);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 220, box.y + 150, { steps: 4 });
+  await waitInPage(page, 'the second drag panning', (x) => Module.sceneState().panX === x + 1, cut.panX);
+  await page.evaluate(() => Module.canvas.releasePointerCapture(window.pressedPointer));
+  await page.mouse.move(box.x + 300, box.y + 150, { steps: 5 });
+  await waitInPage(page, 'the release on the lost capture', () => Module.sceneState().mouseDown === 0);
+  const lost = await state(page);
+  await page.mouse.up();
+  assert.deepEqual(view(await fence(page)), view(lost), 'motion after the lost capture moved the view');
+  assert.equal(lost.panX, cut.panX + 1, 'only the drag before the lost capture panned');
+
+  if (inFirefox()) return t.skip('a cancelled touch and a pen are sent over CDP, which is Chromium\'s');
   const cdp = await page.createCDPSession();
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
     { type, touchPoints: type === 'touchCancel' || type === 'touchEnd' ? [] : [{ x: box.x + x, y: box.y + y }] });
   await touch('touchStart', 200, 150);
   await touch('touchMove', 220, 150);
-  await waitInPage(page, 'the finger panning', (x) => Module.sceneState().panX === x + 1, cut.panX);
+  await waitInPage(page, 'the finger panning', (x) => Module.sceneState().panX === x + 1, lost.panX);
   await touch('touchCancel');
   await waitInPage(page, 'the release on a cancelled touch', () => Module.sceneState().mouseDown === 0);
   const cancelled = await state(page);
   await page.mouse.move(box.x + 250, box.y + 120, { steps: 5 });
   assert.deepEqual(view(await fence(page)), view(cancelled), 'motion after the cancel moved the view');
+
+  // A pen is the left button, as a finger is: its drag pans, and lifting it releases it.
+  const pen = (type, x, buttons) => cdp.send('Input.dispatchMouseEvent', { type, x: box.x + x, y: box.y + 150,
+    button: 'left', buttons, clickCount: 1, pointerType: 'pen' });
+  await pen('mousePressed', 200, 1);
+  for (const x of [205, 210, 215, 220]) await pen('mouseMoved', x, 1);
+  await waitInPage(page, 'the pen panning', (x) => Module.sceneState().panX === x + 1 &&
+    Module.sceneState().mouseDown === 1, cancelled.panX);
+  await pen('mouseReleased', 220, 0);
+  await waitInPage(page, 'the pen lifting', () => Module.sceneState().mouseDown === 0);
 });
 
 test('each button does what its key does, to the last bit, and leaves the focus on the canvas', async (t) => {
@@ -488,14 +535,14 @@ test('each button does what its key does, to the last bit, and leaves the focus 
     return { name: b.textContent.trim(), width: r.width, height: r.height, tabbable: b.tabIndex >= 0 };
   }));
   assert.deepEqual(buttons.map((b) => b.name),
-    ['Pause / resume', 'Reverse', 'Faster', 'Slower', 'Tilt up', 'Tilt down', 'End']);
+    ['Pause', 'Reverse', 'Faster', 'Slower', 'Tilt up', 'Tilt down', 'End']);
   for (const b of buttons) {
     assert.ok(b.width >= 44 && b.height >= 44, `${b.name} is ${b.width}x${b.height} CSS pixels`);
     assert.ok(b.tabbable, `${b.name} is reachable with Tab`);
   }
   const cases = [
-    { name: 'Pause / resume', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
-    { name: 'Pause / resume', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
+    { name: 'Pause', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
+    { name: 'Pause', effect: (s) => ({ ...s, animating: 1 - s.animating }) },
     { name: 'Reverse', effect: (s) => ({ ...s, orbitSpeed: -s.orbitSpeed }) },
     { name: 'Faster', effect: (s) => ({ ...s, orbitSpeed: f32(s.orbitSpeed * kFactor) }) },
     { name: 'Slower', effect: (s) => ({ ...s, orbitSpeed: f32(s.orbitSpeed / kFactor) }) },
@@ -514,6 +561,9 @@ test('each button does what its key does, to the last bit, and leaves the focus 
         Module.sceneState(), expected);
     assert.deepEqual(still(seen), still(expected), c.name);
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'canvas', `${c.name} took the focus`);
+    // The pause button says whether the program runs.
+    assert.equal(await page.$eval('button.key[data-key="32"]', (b) => b.getAttribute('aria-pressed')),
+      String(seen.animating === 0), `Pause pressed while paused, after ${c.name}`);
   }
   // Held, a button repeats as a held key does: a first repeat after half a second, then more.
   const speed = (await state(page)).orbitSpeed;
@@ -530,44 +580,90 @@ test('each button does what its key does, to the last bit, and leaves the focus 
   assert.deepEqual(await fence(page), held, 'the repeat went on after the release');
 });
 
-test('the picture is drawn at the screen\'s resolution, in one pixel space with the pointer', async (t) => {
+test('the picture is drawn at the screen\'s resolution, the desktop\'s at the buffer\'s size', async (t) => {
   for (const ratio of [2, 1.5]) {
     const { page } = await openProgram(t, {
       beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio }),
     });
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.deepEqual(size, [450 * ratio, 250 * ratio], `the drawing buffer at a ratio of ${ratio}`);
-    let s = await pauseStill(page);
+    const s = await pauseStill(page);
     t.diagnostic(`mean difference from the desktop at a ratio of ${ratio}: ${compareWithDesktop(await picture(page), s, `ratio-${ratio}`).toFixed(3)}`);
-    // Twenty drawing-buffer pixels pan one unit: here ten or about thirteen CSS pixels.
-    const box = await canvasBox(page);
-    await page.mouse.move(box.x + 100, box.y + 100);
-    await page.mouse.down();
-    await page.mouse.move(box.x + 140, box.y + 100, { steps: 4 });
-    await page.mouse.up();
-    s = await waitInPage(page, 'the drag\'s release', (x) => Module.sceneState().mouseDown === 0 &&
-      Module.sceneState().lastMouseX === x && Module.sceneState(), 140 * ratio);
-    assert.equal(s.panX, f32(40 * ratio / 20), `40 CSS pixels at a ratio of ${ratio}`);
   }
 });
 
-test('on a phone the page does not scroll sideways and shows the whole canvas', async (t) => {
-  for (const width of [390, 320]) {
+// The window's pixels are CSS pixels at every pixel ratio: a drag of 60 of them pans 3 units, a
+// spread of 60 zooms by 60 single-precision steps of 1.01, under a mouse and under fingers, as a
+// desktop window on a normal screen does.
+test('drags and pinches go at the desktop\'s pace at pixel ratios 1, 2 and 3', async (t) => {
+  let zoom = 1;
+  for (let i = 0; i < 60; i++) zoom = f32(zoom * kFactor);
+  for (const ratio of [1, 2, 3]) {
     const { page } = await openProgram(t, {
-      beforeLoad: (p) => p.setViewport({ width, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+      beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio, hasTouch: true }),
     });
-    await waitInPage(page, 'the buffer following the narrow canvas',
+    const start = await pauseStill(page); // the click at the canvas's centre, 225, 125
+    assert.deepEqual([start.lastMouseX, start.lastMouseY], [225, 125], `the centre at a ratio of ${ratio}`);
+    const box = await canvasBox(page);
+    const at = (x, y) => [box.x + x, box.y + y];
+
+    // The mouse: 60 pixels right, in six motion events.
+    await drag(page, 'left', [100, 100], [160, 100], 6);
+    // One finger: 60 pixels up, in steps of 10.
+    const finger = await page.touchscreen.touchStart(...at(300, 200));
+    for (let i = 1; i <= 6; i++) await finger.move(...at(300, 200 - 10 * i));
+    await waitInPage(page, 'the finger reaching its end', () => Module.sceneState().lastMouseY === 140);
+    await finger.end();
+    await waitInPage(page, 'the finger lifting', () => Module.sceneState().mouseDown === 0);
+    // Two fingers 60 pixels apart, spread to 120 a pixel at a time.
+    const a = await page.touchscreen.touchStart(...at(150, 125));
+    const b = await page.touchscreen.touchStart(...at(210, 125));
+    await waitInPage(page, 'the right press between the fingers', () => Module.sceneState().mouseButton === 2 &&
+      Module.sceneState().mouseDown === 1);
+    for (let x = 211; x <= 270; x++) await b.move(...at(x, 125));
+    await waitInPage(page, 'the spread', () => Module.sceneState().lastMouseY === 185);
+    await b.end();
+    await a.end();
+    const s = await waitInPage(page, 'the release of the pinch', () => Module.sceneState().mouseDown === 0 && Module.sceneState());
+    assert.deepEqual({ panX: s.panX, panY: s.panY, zoom: s.zoom, lastMouseX: s.lastMouseX },
+      { panX: 3, panY: 3, zoom, lastMouseX: 180 }, `at a ratio of ${ratio}`);
+  }
+});
+
+// On a phone, in portrait and in landscape, and on a narrow one: the canvas and every button of
+// the program's keys are on the screen together, with no scrolling, and every button on the
+// page is big enough for a finger.
+test('on a phone the canvas and every key button are on one screen, with no scrolling', async (t) => {
+  for (const [width, height] of [[390, 844], [844, 390], [320, 640]]) {
+    const { page } = await openProgram(t, {
+      beforeLoad: (p) => p.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+    });
+    await waitInPage(page, 'the buffer following the canvas',
       () => Module.canvas.width === Math.round(Module.canvas.getBoundingClientRect().width * devicePixelRatio));
     const layout = await page.evaluate(() => {
-      const r = Module.canvas.getBoundingClientRect();
-      return { left: r.left, right: r.right, top: r.top, width: r.width, height: r.height,
-        viewport: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,
-        buffer: [Module.canvas.width, Module.canvas.height] };
+      const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+      return { canvas: box(Module.canvas), viewport: [window.innerWidth, window.innerHeight],
+        scroll: [document.documentElement.scrollWidth, window.scrollY],
+        buffer: [Module.canvas.width, Module.canvas.height],
+        keys: [...document.querySelectorAll('#keys button.key')].map((b) => ({ name: b.textContent, ...box(b) })) };
     });
-    t.diagnostic(`at ${width} px: canvas ${layout.width.toFixed(1)}x${layout.height.toFixed(1)} CSS px, buffer ${layout.buffer}`);
-    assert.ok(layout.scrollWidth <= layout.viewport, `no sideways scrolling at ${width} px (${layout.scrollWidth})`);
-    assert.ok(layout.left >= 0 && layout.right <= layout.viewport, `the whole canvas in view at ${width} px`);
-    assert.ok(Math.abs(layout.width / layout.height - 450 / 250) < 0.02, 'the canvas keeps the window\'s shape');
+    await page.click('#events-toggle'); // its Clear button too
+    const buttons = await page.$$eval('button', (all) => all.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { name: b.textContent, width: r.width, height: r.height };
+    }));
+    const where = `at ${width}x${height}`;
+    t.diagnostic(`${where}: canvas ${layout.canvas.width.toFixed(1)}x${layout.canvas.height.toFixed(1)} CSS px, buffer ${layout.buffer}`);
+    assert.ok(layout.scroll[0] <= width, `no sideways scrolling ${where} (${layout.scroll[0]})`);
+    assert.equal(layout.scroll[1], 0, `nothing scrolled ${where}`);
+    assert.equal(layout.keys.length, 7, 'pause, reverse, faster, slower, the two tilts and the end');
+    for (const thing of [{ name: 'the canvas', ...layout.canvas }, ...layout.keys]) {
+      assert.ok(thing.left >= 0 && thing.top >= 0 && thing.right <= width && thing.bottom <= height,
+        `${thing.name} inside the ${width}x${height} viewport ${where}: ${JSON.stringify(thing)}`);
+    }
+    for (const b of buttons)
+      assert.ok(b.width >= 44 && b.height >= 44, `${b.name} is ${b.width}x${b.height} CSS px ${where}`);
+    assert.ok(Math.abs(layout.canvas.width / layout.canvas.height - 450 / 250) < 0.02, 'the canvas keeps the window\'s shape');
     assert.ok(Math.abs(layout.buffer[0] / layout.buffer[1] - 450 / 250) < 0.02, 'and so does its buffer');
   }
 });
@@ -597,30 +693,43 @@ test('the browser keeps its own keys: only the arrows, space and the program\'s 
   });
 });
 
-test('a lost WebGL context stops the program and the page says so', async (t) => {
+test('a lost WebGL context stops the program, the page says so, and Start again brings it back', async (t) => {
   const { page } = await openProgram(t);
   await page.evaluate(() => Module.ctx.getExtension('WEBGL_lose_context').loseContext());
   const status = await waitInPage(page, 'the page saying the picture was lost',
     () => /picture was lost/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
-  assert.match(status, /Reloading the page starts the program again/);
+  assert.match(status, /Start again, or reload the page, to start the program afresh\.$/);
   const stopped = await counters(page);
   assert.equal(stopped.ended, true);
   assert.deepEqual(await countersAfterBrowserFrames(page, 20), stopped, 'a handler ran after the loss');
-  assert.ok(await page.$$eval('button.key', (all) => all.every((b) => b.disabled)), 'the buttons are disabled');
+  assert.ok(await page.$$eval('button.key, #fullscreen, #events-toggle', (all) => all.every((b) => b.disabled)),
+    'the program\'s buttons are disabled');
+  await page.click('#restart');
+  await waitInPage(page, 'the program drawing again on a fresh canvas',
+    () => Module.glutCounters().frames > 0 && !Module.glutCounters().ended && Module.canvas.isConnected &&
+      !Module.ctx.isContextLost() && document.getElementById('status').textContent === 'Running.');
 });
 
-test('without WebGL the page says why in plain words, and throws nothing', async (t) => {
+test('without WebGL the page says why in the browser\'s words, and throws nothing', async (t) => {
   const noWebGL = await launchBrowser(browser.name, { webgl: false });
   t.after(() => noWebGL.close());
   const page = await noWebGL.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  // What the browser itself says, as the page hears it.
+  await page.evaluateOnNewDocument(() => {
+    window.creationErrors = [];
+    document.addEventListener('webglcontextcreationerror', (e) => window.creationErrors.push(e.statusMessage), true);
+  });
   await page.goto(pageUrl);
   const status = await waitInPage(page, 'the page saying that it cannot draw',
     () => /cannot draw WebGL/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
   t.diagnostic(status);
-  assert.match(status, /^This browser cannot draw WebGL: .+/);
-  assert.ok(await page.$$eval('button.key', (all) => all.every((b) => b.disabled)), 'the buttons are disabled');
+  const said = (await page.evaluate(() => window.creationErrors)).filter(Boolean);
+  const reason = said.length ? said[said.length - 1].replace(/[\s.]+$/, '') : 'it gave no WebGL context';
+  assert.equal(status, `This browser cannot draw WebGL: ${reason}.`);
+  assert.ok(await page.$$eval('button', (all) => all.filter((b) => b.id !== 'events-clear').every((b) => b.disabled)),
+    'every button is disabled, Events and Start again included');
   assert.deepEqual(problems, []);
 });
 
@@ -640,6 +749,9 @@ test('the Events view shows each event, the handler it reaches, what it changed 
   const { page } = await openProgram(t);
   await page.click('#events-toggle');
   await focusCanvas(page); // a press and a release at the canvas's centre, 225, 125
+  // The click's two lines are written at the next animation frame: the cases count from them.
+  await waitInPage(page, 'the focusing click\'s lines in the Events view', () =>
+    document.querySelector('#events-log div:last-child')?.textContent.startsWith('mouse GLUT_LEFT_BUTTON GLUT_UP at 225, 125'));
   const box = await canvasBox(page);
   const cases = [
     { input: () => page.keyboard.press(' '), lines: [
@@ -719,6 +831,37 @@ test('hidden, the Events view costs nothing; shown and paused, it sets no timer 
   await focusCanvas(page);
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
   await expectQuietWhilePaused(page);
+
+  // Hidden again after being shown, it costs nothing again: three keys read no record and
+  // change nothing in the view's section. The last key's effect, read past the count, shows
+  // that all three were taken.
+  await page.click('#events-toggle');
+  await focusCanvas(page);
+  const speed = (await state(page)).orbitSpeed;
+  await page.evaluate(() => {
+    window.watch = { mutations: 0, reads: 0, read: Module.sceneState };
+    window.watch.observer = new MutationObserver((records) => { window.watch.mutations += records.length; });
+    window.watch.observer.observe(document.getElementById('events'),
+      { subtree: true, childList: true, characterData: true, attributes: true });
+    Module.sceneState = () => { window.watch.reads++; return window.watch.read(); };
+  });
+  for (const key of ['a', '+', '+']) await page.keyboard.press(key);
+  await waitInPage(page, 'the three keys taken', (v) => window.watch.read().orbitSpeed === v,
+    f32(f32(speed * kFactor) * kFactor));
+  const seen = await page.evaluate(() => {
+    window.watch.observer.disconnect();
+    Module.sceneState = window.watch.read;
+    return [window.watch.mutations, window.watch.reads];
+  });
+  assert.deepEqual(seen, [0, 0], 'the hidden view wrote to its section or read the record');
+  // Shown once more, its lines and counters go on.
+  await page.click('#events-toggle');
+  await focusCanvas(page);
+  const counted = await page.$eval('#loop-counters', (e) => e.textContent);
+  await pressUntil(page, 'ArrowUp', 'the Up arrow', (n) => Module.sceneState().tilt !== n, (await state(page)).tilt);
+  await waitInPage(page, 'the view\'s line for the Up arrow and new counters', (before) =>
+    document.querySelector('#events-log div:last-child')?.textContent.startsWith('special GLUT_KEY_UP') &&
+    document.getElementById('loop-counters').textContent !== before, counted);
 });
 
 // Timers and frame requests that the page's own code makes, counted as it makes them; the
@@ -807,6 +950,75 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
   assert.ok(paused.cpu < running.cpu / 4, `paused CPU ${paused.cpu} s against running ${running.cpu} s`);
 });
 
+// The record as the program starts it, but for the angles, which the idle steps move on: both
+// are the same number of steps from zero.
+function expectFirstRecord(s, what) {
+  assert.deepEqual({ ...s, orbitAngle: 0, spinAngle: 0 }, {
+    tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 1, zoom: 1, orbitAngle: 0,
+    spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 0, lastMouseY: 0 }, what);
+  let orbit = 0, spin = 0;
+  while (orbit < s.orbitAngle) { orbit = f32(orbit + f32(0.31)); spin = f32(spin + f32(1.81)); }
+  assert.deepEqual([s.orbitAngle, s.spinAngle], [orbit, spin], `${what}: both angles the same steps from zero`);
+}
+
+test('Start again ends the run and starts the program afresh, from its first frame', async (t) => {
+  const { page } = await openProgram(t);
+  await page.click('#events-toggle');
+  await pauseStill(page);
+  await drag(page, 'left', [100, 100], [140, 120], 4);
+  await drag(page, 'right', [200, 100], [200, 110], 5);
+  await pressUntil(page, 'ArrowUp', 'a tilt', () => Module.sceneState().tilt === -49);
+  const changed = await state(page);
+  assert.notDeepEqual(view(changed), view({ ...changed, tilt: -50, zoom: 1, panX: 0, panY: 0 }));
+
+  await page.evaluate(() => { window.oldRun = Module; });
+  await page.click('#restart');
+  await waitInPage(page, 'the new run\'s first frame',
+    () => Module !== window.oldRun && Module.glutCounters?.().frames > 0);
+  // The new run starts where the program starts, on a fresh canvas, and says so in the view,
+  // whose first lines are the new run's own: its idle registration and its first reshape.
+  expectFirstRecord(await state(page), 'the record after Start again');
+  assert.equal(await page.evaluate(() => window.oldRun.canvas.isConnected), false, 'the old canvas is gone');
+  assert.equal(await page.$eval('#events-note', (e) => e.hidden), false, 'the Events view says the program started again');
+  const lines = await waitInPage(page, 'the new run\'s first lines',
+    () => document.querySelectorAll('#events-log div').length >= 2 &&
+      [...document.querySelectorAll('#events-log div')].slice(0, 2).map((d) => d.textContent));
+  assert.deepEqual(lines, ['glutIdleFunc(onIdle)', 'reshape to 450 × 250 → onReshape: no change; no redisplay']);
+
+  // The old run's handlers never run again: its counters stand still while the new run takes
+  // keys and a drag, and the new run's picture is its own state's.
+  const old = await page.evaluate(() => window.oldRun.glutCounters());
+  assert.equal(old.ended, true);
+  const s = await pauseStill(page);
+  await drag(page, 'left', [100, 100], [120, 100], 2);
+  await pressUntil(page, 'ArrowDown', 'a tilt in the new run', () => Module.sceneState().tilt === -51);
+  assert.deepEqual(await page.evaluate(() => window.oldRun.glutCounters()), old, 'the old run ran again');
+  const now = await fence(page);
+  t.diagnostic(`mean difference from the desktop after Start again: ${compareWithDesktop(await picture(page), now, 'started-again').toFixed(3)}`);
+  assert.equal(now.panX, s.panX + 1);
+});
+
+// Hidden behind another tab, the page holds its loop: over the browser's own timer ticks, which
+// go on in a hidden page, no step is taken and no frame drawn; shown again, it steps again.
+test('hidden, the page makes no idle step and draws no frame; shown again, it steps again', async (t) => {
+  const { page } = await openProgram(t);
+  await waitInPage(page, 'some steps', () => Module.glutCounters().steps > 5);
+  const other = await browser.newPage();
+  t.after(() => other.close());
+  await other.bringToFront();
+  const held = await waitInPage(page, 'the page hidden', () => document.visibilityState === 'hidden' && Module.glutCounters());
+  // Two seconds of the page's own timer, in ticks of 100 ms, seen from inside the hidden page.
+  const during = await page.evaluate(() => new Promise((resolve) => {
+    let ticks = 0;
+    const tick = () => (++ticks < 20 ? setTimeout(tick, 100) : resolve(Module.glutCounters()));
+    setTimeout(tick, 100);
+  }));
+  assert.deepEqual(during, held, 'a step or a frame while hidden');
+  await page.bringToFront();
+  await waitInPage(page, 'steps and frames again once shown', (c) => document.visibilityState === 'visible' &&
+    Module.glutCounters().steps > c.steps + 5 && Module.glutCounters().frames > c.frames, held);
+});
+
 test('Escape ends the program with status 0; the last frame stays, nothing runs, reload restarts', async (t) => {
   const { page } = await openProgram(t);
   await focusCanvas(page);
@@ -815,6 +1027,7 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
   const status = await waitInPage(page, 'the page saying the program ended',
     () => /ended/.test(document.getElementById('status').textContent) && document.getElementById('status').textContent);
   assert.match(status, /exit status 0\b/);
+  assert.equal(await page.$eval('#restart', (b) => b.disabled), false, 'Start again stays at hand');
   const ended = await counters(page);
   assert.equal(ended.ended, true);
   const last = await picture(page);
@@ -838,7 +1051,8 @@ test('Escape ends the program with status 0; the last frame stays, nothing runs,
 });
 
 test('the OpenGL error line appears under the canvas as it happens', async (t) => {
-  const { page, lines } = await openProgram(t, { url: `${seededUrl}?planted=gl-error` });
+  // The planted error is an invalid enum to glDepthFunc, which the browser reports too.
+  const { page, lines } = await openProgram(t, { url: `${seededUrl}?planted=gl-error`, allowed: /depthFunc/i });
   await pauseStill(page); // the fence's two arrows each plant one error
   const output = await waitInPage(page, 'the error lines in the output area',
     () => document.getElementById('output').textContent.split('\n').filter(Boolean).length >= 2 &&
@@ -850,26 +1064,43 @@ test('the OpenGL error line appears under the canvas as it happens', async (t) =
 
 test('a canvas resized on the page, or in full screen, goes through the reshape handler', async (t) => {
   const { page } = await openProgram(t);
-  await pauseStill(page);
+  let s = await pauseStill(page);
+  // Resized while paused, the page draws the new frame by itself: the buffer was cleared.
+  const frames = (await counters(page)).frames;
   await page.evaluate(() => {
     const c = document.getElementById('canvas');
     c.style.width = '600px';
     c.style.height = '300px';
   });
-  await waitInPage(page, 'the drawing buffer following the new size',
-    () => document.getElementById('canvas').width === 600 && document.getElementById('canvas').height === 300);
-  let s = await fence(page);
+  await waitInPage(page, 'the drawing buffer following the new size, and a frame drawn in it',
+    (n) => Module.canvas.width === 600 && Module.canvas.height === 300 && Module.glutCounters().frames > n, frames);
   t.diagnostic(`mean difference from the desktop at 600x300: ${compareWithDesktop(await picture(page), s, 'resized').toFixed(3)}`);
 
-  // The page's Full screen button: the canvas fills the screen, which is the 1000x700 viewport in
-  // headless Chromium, and the X server's screen for a headed Firefox.
+  // The page's Full screen button takes the canvas and its buttons, on the 1000x700 viewport in
+  // headless Chromium and the X server's screen for a headed Firefox; the canvas takes what the
+  // buttons leave, and its pause button works there.
   await page.click('#fullscreen');
-  await waitInPage(page, 'the canvas in full screen at the screen\'s size',
-    () => document.fullscreenElement?.id === 'canvas' &&
-      document.getElementById('canvas').width === window.innerWidth &&
-      document.getElementById('canvas').height === window.innerHeight);
+  const size = await waitInPage(page, 'the canvas in full screen, its buffer following it',
+    () => document.fullscreenElement?.id === 'stage' && Module.canvas.clientWidth > 600 &&
+      Module.canvas.width === Module.canvas.clientWidth && Module.canvas.height === Module.canvas.clientHeight &&
+      [Module.canvas.width, Module.canvas.height]);
+  t.diagnostic(`in full screen: ${size}`);
+  const inFullScreen = await page.evaluate(() => [...document.querySelectorAll('#keys button')]
+    .every((b) => document.fullscreenElement.contains(b) && b.getBoundingClientRect().right <= window.innerWidth &&
+      b.getBoundingClientRect().bottom <= window.innerHeight));
+  assert.ok(inFullScreen, 'every button of the keys in full screen, on the screen');
+  for (const animating of [1, 0]) {
+    await page.click('button.key[data-key="32"]');
+    await waitInPage(page, `the pause button in full screen giving animating ${animating}`,
+      (a) => Module.sceneState().animating === a &&
+        document.querySelector('button.key[data-key="32"]').getAttribute('aria-pressed') === String(a === 0), animating);
+  }
   s = await fence(page);
   t.diagnostic(`mean difference from the desktop in full screen: ${compareWithDesktop(await picture(page), s, 'fullscreen').toFixed(3)}`);
+  assert.equal(await page.$eval('#fullscreen', (b) => b.textContent), 'Leave full screen');
+  await page.click('#fullscreen');
+  await waitInPage(page, 'full screen left', () => document.fullscreenElement === null &&
+    document.getElementById('fullscreen').textContent === 'Full screen');
 });
 
 test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {

@@ -1,0 +1,217 @@
+/*
+ * The page's Events view: each event as GLUT delivers it, the handler it reaches, what that
+ * handler changed in the shared record and whether it asked for a frame, every registration of
+ * the idle handler, and the loop's counters. It watches GLUT through GLUT's one observer,
+ * which it sets only while the view is shown: hidden, it costs nothing, as no record is read,
+ * no page written and no timer set for it.
+ *
+ * Module.glutShowEvents(shown) shows or hides it, Module.glutClearEvents() clears its lines;
+ * its lines go to Module.onEvents([{id, text}]) at most once an animation frame, and its
+ * counters to Module.onLoopCounters({...}) at most four times a second.
+ */
+
+var LibraryRingSceneEventsView = {
+  $EventsView__deps: ['$GLUT', '$PageState'],
+  $EventsView__postset: "Module['glutShowEvents'] = EventsView.show; " +
+                        "Module['glutClearEvents'] = EventsView.clear;",
+  $EventsView: {
+    kMostLines: 200,
+    // While shown: its lines (the last kMostLines), the handler call under way, the counters,
+    // and the page's pending update.
+    shown: null,
+
+    glutKeyNames: {1: 'GLUT_KEY_F1', 2: 'GLUT_KEY_F2', 3: 'GLUT_KEY_F3', 4: 'GLUT_KEY_F4',
+      5: 'GLUT_KEY_F5', 6: 'GLUT_KEY_F6', 7: 'GLUT_KEY_F7', 8: 'GLUT_KEY_F8', 9: 'GLUT_KEY_F9',
+      10: 'GLUT_KEY_F10', 11: 'GLUT_KEY_F11', 12: 'GLUT_KEY_F12', 100: 'GLUT_KEY_LEFT',
+      101: 'GLUT_KEY_UP', 102: 'GLUT_KEY_RIGHT', 103: 'GLUT_KEY_DOWN', 104: 'GLUT_KEY_PAGE_UP',
+      105: 'GLUT_KEY_PAGE_DOWN', 106: 'GLUT_KEY_HOME', 107: 'GLUT_KEY_END', 108: 'GLUT_KEY_INSERT'},
+    buttonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
+    stateNames: ['GLUT_DOWN', 'GLUT_UP'],
+
+    // A float as the record holds it: the shortest decimal that reads back as the same single-
+    // precision value, with a true minus sign.
+    formatValue: function(value, isFloat) {
+      var text = String(value);
+      if (isFloat) {
+        for (var p = 1; p <= 9; p++) {
+          var shorter = Number(value.toPrecision(p));
+          if (Math.fround(shorter) === value) { text = String(shorter); break; }
+        }
+      }
+      return text.replace('-', '\u2212');
+    },
+
+    keyText: function(code) {
+      var escapes = {8: '\\b', 9: '\\t', 13: '\\r', 27: '\\x1b', 127: '\\x7f'};
+      if (escapes[code]) return "'" + escapes[code] + "'";
+      return "'" + String.fromCharCode(code) + "'";
+    },
+
+    eventText: function(e, count) {
+      var V = EventsView;
+      switch (e.what) {
+      case 'keyboard': return 'keyboard ' + V.keyText(e.code) + ' (' + e.code + ') at ' + e.x + ', ' + e.y;
+      case 'special': return 'special ' + (V.glutKeyNames[e.key] || 'key') + ' (' + e.key + ') at ' + e.x + ', ' + e.y;
+      case 'mouse': return 'mouse ' + (V.buttonNames[e.button] || 'button ' + e.button) + ' ' +
+        (V.stateNames[e.state] || 'state ' + e.state) + ' at ' + e.x + ', ' + e.y;
+      case 'motion': return count > 1 ? 'motion \u00d7' + count + ', last at ' + e.x + ', ' + e.y
+                                      : 'motion at ' + e.x + ', ' + e.y;
+      case 'reshape': return 'reshape to ' + e.width + ' \u00d7 ' + e.height;
+      }
+      return e.what;
+    },
+
+    lineText: function(line) {
+      if (line.registration) return line.registration;
+      var changes = [];
+      PageState.fields.forEach(function(f) {
+        var from = line.before[f.name], to = line.after ? line.after[f.name] : from;
+        if (from !== to) {
+          changes.push(f.name + ' ' + EventsView.formatValue(from, f.isFloat) + ' \u2192 ' +
+                       EventsView.formatValue(to, f.isFloat));
+        }
+      });
+      return EventsView.eventText(line.event, line.count) + ' \u2192 ' + line.handler + ': ' +
+        (changes.length ? changes.join(', ') : 'no change') + '; ' +
+        (line.redisplay ? 'asks for a redisplay' : 'no redisplay');
+    },
+
+    pushLine: function(line) {
+      var v = EventsView.shown;
+      line.id = v.nextId++;
+      v.lines.push(line);
+      if (v.lines.length > EventsView.kMostLines) v.lines.shift();
+      EventsView.changed();
+    },
+
+    // What GLUT tells the view while it is shown.
+    observer: {
+      // Idle steps and frames count, and show nothing of their own.
+      before: function(event, handler) {
+        var v = EventsView.shown;
+        if (event.what == 'idle' || event.what == 'display') {
+          EventsView.activity();
+          return null;
+        }
+        var before = Module['sceneState']();
+        var last = v.lines[v.lines.length - 1];
+        var line;
+        // The motion events of one drag, one after another, make one line.
+        if (event.what == 'motion' && last && last.event.what == 'motion' && last === v.lastLine) {
+          line = last;
+          line.count++;
+          line.event = event;
+        } else {
+          line = {event: event, count: 1, handler: PageState.handlerName(handler), before: before,
+                  after: null, redisplay: false};
+          EventsView.pushLine(line);
+        }
+        v.lastLine = line;
+        v.current = line;
+        return line;
+      },
+
+      after: function(line) {
+        var v = EventsView.shown;
+        if (!line || !v) return;
+        line.after = Module['sceneState']();
+        v.current = null;
+        EventsView.changed();
+      },
+
+      redisplay: function() {
+        var v = EventsView.shown;
+        v.requests++;
+        if (v.current) v.current.redisplay = true;
+      },
+
+      idleRegistered: function(func) {
+        EventsView.pushLine({registration: 'glutIdleFunc(' + PageState.handlerName(func) + ')',
+                             event: {what: 'registration'}});
+        EventsView.shown.lastLine = null;
+      },
+
+      // The program has ended: the view keeps its last lines, and sets nothing more.
+      end: function() {
+        EventsView.stop();
+        EventsView.render(EventsView.shown);
+        EventsView.shown = null;
+      },
+    },
+
+    // The page is written at most once an animation frame, whatever the number of events.
+    changed: function() {
+      var v = EventsView.shown;
+      if (!v.renderRequest) v.renderRequest = requestAnimationFrame(EventsView.renderShown);
+      EventsView.activity();
+    },
+
+    renderShown: function() {
+      var v = EventsView.shown;
+      if (!v) return;
+      v.renderRequest = null;
+      EventsView.render(v);
+    },
+
+    render: function(v) {
+      Module['onEvents'](v.lines.map(function(line) { return {id: line.id, text: EventsView.lineText(line)}; }));
+    },
+
+    // The counters, at most four times a second, and only while something happens.
+    activity: function() {
+      var v = EventsView.shown;
+      if (!v.counterTimer) v.counterTimer = setTimeout(EventsView.counters, 250);
+    },
+
+    counters: function() {
+      var v = EventsView.shown;
+      if (!v) return;
+      v.counterTimer = null;
+      var now = performance.now(), seconds = (now - v.countedAt) / 1000;
+      var counts = {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: v.requests};
+      Module['onLoopCounters']({
+        steps: counts.steps, stepsPerSecond: (counts.steps - v.counted.steps) / seconds,
+        frames: counts.frames, framesPerSecond: (counts.frames - v.counted.frames) / seconds,
+        merged: Math.max(0, counts.requests - (counts.frames - v.framesAtStart)),
+      });
+      v.counted = counts;
+      v.countedAt = now;
+    },
+
+    // The view's pending update and counter timer, cancelled.
+    stop: function() {
+      var v = EventsView.shown;
+      if (v.renderRequest) cancelAnimationFrame(v.renderRequest);
+      if (v.counterTimer) clearTimeout(v.counterTimer);
+      v.renderRequest = v.counterTimer = null;
+    },
+
+    show: function(shown) {
+      if (!shown) {
+        if (EventsView.shown) EventsView.stop();
+        EventsView.shown = null;
+        if (GLUT.observer === EventsView.observer) GLUT.observer = null;
+        return;
+      }
+      if (EventsView.shown || GLUT.ended) return;
+      Module['sceneState'](); // the record's layout, read once
+      EventsView.shown = {lines: [], nextId: 0, lastLine: null, current: null, renderRequest: null,
+                          counterTimer: null, requests: 0, framesAtStart: GLUT.framesDrawn,
+                          counted: {steps: GLUT.idleSteps, frames: GLUT.framesDrawn, requests: 0},
+                          countedAt: performance.now()};
+      GLUT.observer = EventsView.observer;
+      EventsView.render(EventsView.shown);
+      EventsView.counters();
+    },
+
+    clear: function() {
+      var v = EventsView.shown;
+      if (!v) return;
+      v.lines = [];
+      v.lastLine = null;
+      EventsView.changed();
+    },
+  },
+};
+
+mergeInto(LibraryManager.library, LibraryRingSceneEventsView);
