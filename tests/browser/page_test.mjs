@@ -209,6 +209,15 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   assert.equal(await page.$eval('#version', (e) => e.innerText), `version ${process.env.RING_SCENE_VERSION}`);
   // The icon is in the page, so that a served page asks for no /favicon.ico.
   assert.match(await page.$eval('link[rel=icon]', (e) => e.getAttribute('href')), /^data:image\/svg\+xml,/);
+  // The page's text is on the screen before the program is even parsed.
+  const opening = await waitInPage(page, 'the first contentful paint reported', () => {
+    const paint = performance.getEntriesByName('first-contentful-paint')[0];
+    return paint && { paint: paint.startTime, start: performance.getEntriesByName('program-start')[0].startTime,
+      frame: Module.glutCounters().firstFrameAt };
+  });
+  t.diagnostic(`first contentful paint ${opening.paint.toFixed(0)} ms, program started ${opening.start.toFixed(0)} ms, ` +
+    `first frame ${opening.frame.toFixed(0)} ms: paint / frame ${(opening.paint / opening.frame).toFixed(2)}`);
+  assert.ok(opening.paint <= opening.start, `painted at ${opening.paint} ms, after the program started at ${opening.start} ms`);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
   // The program makes no OpenGL error, so the page shows no error line: not even one that the
   // browser's fixed-function emulation would cause in its place.
