@@ -3,7 +3,8 @@
 //   - one frame's WebGL calls by method and the bytes it uploads, counted by wrapping the
 //     context's methods before the program starts: like instruction counts, these repeat
 //     exactly from run to run, so they are the page's headline figures;
-//   - first contentful paint and the program's first frame, from the page's opening;
+//   - first contentful paint, the program's start and its first frame, from the page's
+//     opening, and the paint's share of the time to the first frame;
 //   - idle steps and frames a second over a few seconds, and the browser's main-thread CPU over
 //     the same span, running and paused;
 //   - the share of the main thread's busy time spent in the program's once-a-frame glGetError,
@@ -48,6 +49,7 @@ try {
   await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
   const opening = await page.evaluate(() => ({
     paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+    start: performance.getEntriesByName('program-start')[0]?.startTime,
     frame: Module.glutCounters().firstFrameAt,
   }));
   const cpu = await mainThreadCpu(page);
@@ -85,7 +87,9 @@ try {
     .map(([m, n]) => `${m} ${n}`).join(', ');
   row(`page WebGL calls per frame ${frame.calls}, bytes uploaded per frame ${frame.bytes}`);
   row(`page calls by method: ${methods}`);
-  row(`page first contentful paint ${opening.paint?.toFixed(0) ?? 'n/a'} ms, first frame ${opening.frame?.toFixed(0) ?? 'n/a'} ms`);
+  const share = opening.paint !== undefined && opening.frame ? (opening.paint / opening.frame).toFixed(2) : 'n/a';
+  row(`page first contentful paint ${opening.paint?.toFixed(0) ?? 'n/a'} ms, program started ${opening.start?.toFixed(0) ?? 'n/a'} ms, ` +
+    `first frame ${opening.frame?.toFixed(0) ?? 'n/a'} ms: paint / first frame ${share}`);
   row(`page steps per second ${running.steps.toFixed(1)}, frames per second ${running.frames.toFixed(1)}`);
   if (cpu) {
     row(`page main-thread CPU over ${seconds} s: running ${running.cpu.toFixed(3)} s, paused ${paused.cpu.toFixed(3)} s; per frame running ${(1000 * running.cpu / running.framesDrawn).toFixed(2)} ms`);

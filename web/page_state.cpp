@@ -1,5 +1,5 @@
 // The scene's state as the page may read it, for its tests to know which picture to expect and
-// for its Events view to show what each handler changed. The page's reader (web/page.html)
+// for its Events view to show what each handler changed. The page's reader (web/page_state.js)
 // takes every field's name, place and type from the table here, so the record's layout is
 // written down once, in core/scene_state.h. Nothing writes through it. The handlers' names, by
 // the function pointers GLUT is given, let the view name what is registered.

@@ -715,8 +715,21 @@ test('a lost WebGL context stops the program, the page says so, and Start again 
     'the program\'s buttons are disabled');
   await page.click('#restart');
   await waitInPage(page, 'the program drawing again on a fresh canvas',
-    () => Module.glutCounters().frames > 0 && !Module.glutCounters().ended && Module.canvas.isConnected &&
+    () => Module.glutCounters?.().frames > 0 && !Module.glutCounters().ended && Module.canvas.isConnected &&
       !Module.ctx.isContextLost() && document.getElementById('status').textContent === 'Running.');
+});
+
+test('without JavaScript the page says so, and offers no button that does nothing', async (t) => {
+  if (inFirefox()) return t.skip('JavaScript is turned off for a page over CDP, which is Chromium\'s');
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  await page.setJavaScriptEnabled(false);
+  await page.goto(pageUrl);
+  const text = await page.$eval('body', (e) => e.innerText);
+  assert.match(text, /This page needs JavaScript/);
+  const buttons = await page.$$eval('button', (all) => all.map((b) => [b.textContent, b.disabled]));
+  assert.deepEqual(buttons.filter(([, disabled]) => !disabled).map(([name]) => name), ['Clear'],
+    'only the hidden Events view\'s Clear is not disabled');
 });
 
 test('without WebGL the page says why in the browser\'s words, and throws nothing', async (t) => {
