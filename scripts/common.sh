@@ -1,5 +1,5 @@
 # Shared by the project's scripts: the packages every build needs and their installation
-# (ensure_packages), build parallelism, the virtual X server (start_virtual_display,
+# (ensure_packages, which waits for another installer's locks), build parallelism, the virtual X server (start_virtual_display,
 # display_answers), and the browser with the browser tests' npm packages (ensure_browser).
 # shellcheck shell=bash
 
@@ -34,13 +34,68 @@ ensure_packages() {
         return 1
     fi
     echo "Installing ${missing[*]}" >&2
-    # Bounded, so that a held lock or a dead mirror ends the run instead of hanging it.
-    if ! { timeout 600 apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive timeout 1800 apt-get install -y -qq \
-            --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    # Bounded, so that a lock held too long or a dead mirror ends the run instead of hanging
+    # it. apt waits for its own locks too, for the rest of the bound, should another installer
+    # take them between the wait and apt's start.
+    local bound=${RING_SCENE_LOCK_WAIT:-600}
+    local apt_lock=(-o "DPkg::Lock::Timeout=$bound")
+    if ! wait_for_package_locks "$bound" ||
+        ! { timeout $((600 + bound)) apt-get "${apt_lock[@]}" update -qq &&
+            DEBIAN_FRONTEND=noninteractive timeout $((1800 + bound)) apt-get "${apt_lock[@]}" \
+                install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
         echo "Could not install: ${missing[*]}" >&2
         return 1
     fi
+}
+
+# dpkg's and apt's locks, which another installer may hold: a desktop often runs its unattended
+# upgrades just after it starts.
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# The process that holds a POSIX lock on the file, as /proc/locks lists it (device and inode),
+# or nothing.
+lock_holder() {
+    local file=$1 dev id
+    [ -e "$file" ] && [ -r /proc/locks ] || return 0
+    dev=$(stat -c %d "$file")
+    id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$(stat -c %i "$file")")
+    # Waiters are listed with "->" before their kind; only the holder counts.
+    awk -v id="$id" '$2 == "POSIX" && $6 == id { print $5; exit }' /proc/locks
+}
+
+# Waits until no other process holds dpkg's or apt's locks, for at most the given number of
+# seconds, and says once whom it waits for. Fails, naming the holder, when the bound runs out.
+wait_for_package_locks() {
+    local bound=$1 waited=0 lock holder told=""
+    while :; do
+        holder=""
+        for lock in "${package_locks[@]}"; do
+            holder=$(lock_holder "$lock")
+            [ -z "$holder" ] || break
+        done
+        [ -n "$holder" ] || return 0
+        local name
+        name=$(ps -o comm= -p "$holder" 2>/dev/null || true)
+        if [ -z "$told" ]; then
+            echo "Waiting for another installer: $lock is held by process $holder (${name:-gone}); waiting up to $bound s" >&2
+            told=1
+        fi
+        if [ "$waited" -ge "$bound" ]; then
+            echo "$lock is still held by process $holder (${name:-gone}) after $bound s" >&2
+            return 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
+# Runs the command when the script exits, after whatever EXIT trap the script already has.
+add_exit_trap() {
+    local previous
+    previous=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//" -e "s/'\\\\''/'/g")
+    # shellcheck disable=SC2064 # both commands are meant to be expanded now
+    trap "${previous:+$previous; }$1" EXIT
 }
 
 # Starts Xvfb on a display number the server picks itself (-displayfd), checks that the
@@ -51,7 +106,7 @@ start_virtual_display() {
     Xvfb -displayfd 3 -screen 0 2048x1600x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     xvfb_dir=$dir
-    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_dir"' EXIT
+    add_exit_trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_dir"'
     for i in $(seq 300); do
         n=$(tr -dc 0-9 <"$dir/display")
         [ -n "$n" ] && break

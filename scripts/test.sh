@@ -14,7 +14,10 @@
 #   --no-release            leave out the release tests, which build the release twice from the
 #                           committed HEAD (scripts/release.sh) and check it
 #
-# Other arguments go to ctest (for example -j2, -L acceptance or -R Frame).
+# Other arguments go to ctest (for example -j2, -L acceptance or -R Frame); a long option that
+# neither this script nor ctest knows is refused before anything is built. Without the Windows
+# build or the page there is no release, so --no-windows and --no-web leave the release tests
+# out too.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -41,7 +44,25 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-ensure_packages "${build_packages[@]}" libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
+# A long option that neither this script nor ctest knows is a typo: it is refused now, before
+# anything is built, rather than by ctest after every build.
+ensure_packages cmake || exit 1
+ctest_options=$(ctest --help | grep -oE '^ *--[a-zA-Z-]+' | tr -d ' ')
+for arg in "${ctest_args[@]}"; do
+    case "$arg" in
+    --*)
+        grep -qxF -- "${arg%%=*}" <<<"$ctest_options" ||
+            { echo "test.sh: unknown option ${arg%%=*}" >&2; usage; } ;;
+    esac
+done
+
+# The release holds the Windows zip and the page: without either, there is no release to test.
+if [ "$with_release" -eq 1 ] && { [ "$with_windows" -eq 0 ] || [ "$with_web" -eq 0 ]; }; then
+    echo "test.sh: the release tests are left out too, as a release holds the Windows build and the page" >&2
+    with_release=0
+fi
+
+ensure_packages "${build_packages[@]}" python3 libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
     valgrind desktop-file-utils
 [ -z "${RING_SCENE_TEST_WINDOW_MANAGER:-}" ] || ensure_packages "$RING_SCENE_TEST_WINDOW_MANAGER"
 
