@@ -164,3 +164,30 @@ ensure_browser() {
     PUPPETEER_SKIP_DOWNLOAD=1 timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
     cp "$dir/package-lock.json" "$stamp"
 }
+
+# The Windows build's freeglut: Debian's source package at this version, each of its files with
+# this SHA-256, checked before the build, so that a release names the source it was built from.
+freeglut_source_version=3.4.0-1
+freeglut_source_files=(
+    "freeglut_3.4.0-1.dsc 74bbbf431dd96a8984603a6d9b1cac8ccfdfe9e2f57fee46924579f3e1a3ca78"
+    "freeglut_3.4.0.orig.tar.gz 3c0bcb915d9b180a97edaebd011b7a1de54583a838644dcd42bb0ea0c6f3eaec"
+    "freeglut_3.4.0-1.debian.tar.xz db5b2361e80992b155e8c4c9f57a8a152b9ce75b846dd02af64a64e1c2a2bbef"
+)
+
+# Whether the folder holds the pinned source files with their checksums; says which one does
+# not.
+check_freeglut_source() {
+    local dir=$1 entry file pinned seen
+    for entry in "${freeglut_source_files[@]}"; do
+        file=${entry% *} pinned=${entry#* }
+        if [ ! -f "$dir/$file" ]; then
+            echo "$dir holds no $file: the Windows build takes freeglut $freeglut_source_version, pinned by its checksums" >&2
+            return 1
+        fi
+        seen=$(sha256sum "$dir/$file" | cut -d ' ' -f 1)
+        if [ "$seen" != "$pinned" ]; then
+            echo "$dir/$file has the SHA-256 $seen, not the pinned $pinned: it is not the freeglut $freeglut_source_version source" >&2
+            return 1
+        fi
+    done
+}

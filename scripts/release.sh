@@ -7,9 +7,11 @@
 #   ring-scene-VERSION-windows-x86_64.zip    ring-scene.exe, with README.txt and LICENSE.txt
 #   ring-scene-VERSION.html                  the page, one self-contained file
 #   ring-scene-VERSION.tar.gz                the source, as git archive makes it
+#   BUILDINFO                                the toolchain's versions that built them
 #   SHA256SUMS                               over all of them, for sha256sum -c
 #
-# The same commit gives the same bytes wherever, whenever and by whomever it is built: every
+# The same commit built with the same toolchain versions (BUILDINFO) gives the same bytes,
+# wherever, whenever and by whomever it is built: every
 # time stamp is the commit's (SOURCE_DATE_EPOCH), build paths are mapped out of the binaries,
 # archives have a sorted order and fixed times, owners and modes, and neither gzip nor the
 # Windows executable's header keeps a time. Every step logs to build-release/logs/; a step that
@@ -193,7 +195,24 @@ build_source() {
 }
 step build-source build_source
 
-step checksums sh -c 'cd "$1" && sha256sum ring-scene* >SHA256SUMS' sh "$stage"
+# What built the release: "the same bytes" holds for the same commit built with these versions.
+build_info() {
+    local package
+    {
+        echo "Source: ring-scene $version, commit $(git -C "$repo_root" rev-parse HEAD)"
+        echo "Debian: $(cat /etc/debian_version 2>/dev/null || echo unknown)"
+        echo "Architecture: $(dpkg --print-architecture)"
+        echo "Windows freeglut source: $freeglut_source_version (pinned by SHA-256 in scripts/common.sh)"
+        for package in g++ cmake make dpkg dpkg-dev binutils freeglut3-dev libglu1-mesa-dev libgl-dev \
+            mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 \
+            emscripten nodejs python3 gzip xz-utils tar; do
+            echo "$package: $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo 'not installed')"
+        done
+    } >"$stage/BUILDINFO"
+}
+step build-info build_info
+
+step checksums sh -c 'cd "$1" && sha256sum ring-scene* BUILDINFO >SHA256SUMS' sh "$stage"
 
 mv "$stage" "$dist"
 echo "release.sh: dist/ holds the release of $(git -C "$repo_root" rev-parse --short HEAD), version $version:" >&2

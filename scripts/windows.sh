@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds build-windows/ring-scene.exe for 64-bit Windows: one file, with freeglut and the
 # compiler's runtime linked in, that needs only Windows' own DLLs (opengl32, glu32 and the
-# system's). freeglut is built from Debian's source package, kept under build-windows/.
+# system's). freeglut is built from Debian's source package at the version that common.sh pins
+# by its checksums, kept under build-windows/.
 #
 #   --with-tests   also builds the Windows unit tests (build-windows/ring_scene_windows_tests.exe)
 #   --with-bench   also builds the frame timer (build-windows/ring-scene-frame-timer.exe)
-#   --no-wine      does not set up the wine prefix that the tests and benchmarks run in
+#   --no-wine      neither installs wine nor sets up the prefix that the tests and benchmarks
+#                  run in
 #
 # Every failure ends with a message and a non-zero status; the executable appears only once it
 # is complete, and is removed first, so that a failed run never leaves one that looks new.
@@ -71,9 +73,9 @@ debian_source_entries() {
     done
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [ -f "$f" ] || continue
-        while read -r line; do
-            # deb [options] URI suite components...
-            set -- $line
+        while read -r -a words; do
+            # deb [options] URI suite components..., split into words without globbing
+            set -- "${words[@]}"
             [ "${1:-}" = deb ] || continue
             shift
             local options=""
@@ -90,19 +92,21 @@ debian_source_entries() {
     done
 }
 
-test_packages=()
-[ "$with_tests" -eq 0 ] || test_packages=(googletest)
-ensure_packages cmake make mingw-w64 wine wine64 dpkg-dev "${test_packages[@]}" ||
-    fail "the cross compiler and wine could not be installed"
+extra_packages=()
+[ "$with_tests" -eq 0 ] || extra_packages+=(googletest)
+[ "$with_wine" -eq 0 ] || extra_packages+=(wine wine64)
+ensure_packages cmake make mingw-w64 dpkg-dev "${extra_packages[@]}" ||
+    fail "the cross compiler$([ "$with_wine" -eq 0 ] || echo " and wine") could not be installed"
 
-# Debian's freeglut source, fetched once. apt is pointed at a sources list of this script's own
-# under build-windows/, made from the system's Debian entries only (as deb-src), with lists of
-# its own: nothing of the system's apt configuration or state is read for it or changed.
-# A folder that already holds it (RING_SCENE_FREEGLUT_SOURCE, as release.sh gives) is used as
-# it is.
+# Debian's freeglut source at its pinned version (common.sh), fetched once. apt is pointed at a
+# sources list of this script's own under build-windows/, made from the system's Debian entries
+# only (as deb-src), with lists of its own: nothing of the system's apt configuration or state
+# is read for it or changed. A folder that already holds it (RING_SCENE_FREEGLUT_SOURCE, as
+# release.sh gives) is used as it is. Either way its files' checksums are checked before the
+# build.
 source_root="${RING_SCENE_FREEGLUT_SOURCE:-$out/freeglut-source}"
-freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' 2>/dev/null | head -n 1 || true)
-if [ -z "$freeglut_dir" ]; then
+freeglut_dir="$source_root/freeglut-${freeglut_source_version%-*}"
+if [ ! -d "$freeglut_dir" ]; then
     apt_dir="$out/apt"
     rm -rf "$apt_dir" && mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     debian_source_entries >"$apt_dir/sources.list.d/debian-src.sources"
@@ -115,11 +119,12 @@ if [ -z "$freeglut_dir" ]; then
     timeout 600 apt-get "${apt_own[@]}" update -qq >"$apt_dir/update.log" 2>&1 ||
         { cat "$apt_dir/update.log" >&2; fail "the Debian source lists could not be fetched"; }
     rm -rf "$source_root" && mkdir -p "$source_root"
-    (cd "$source_root" && timeout 600 apt-get "${apt_own[@]}" source -qq freeglut >"$apt_dir/source.log" 2>&1) ||
-        { cat "$apt_dir/source.log" >&2; fail "the freeglut source package could not be fetched"; }
-    freeglut_dir=$(find "$source_root" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1)
-    [ -n "$freeglut_dir" ] || fail "the freeglut source package held no source folder"
+    (cd "$source_root" && timeout 600 apt-get "${apt_own[@]}" source -qq "freeglut=$freeglut_source_version" \
+        >"$apt_dir/source.log" 2>&1) ||
+        { cat "$apt_dir/source.log" >&2; fail "the freeglut source package $freeglut_source_version could not be fetched"; }
+    [ -d "$freeglut_dir" ] || fail "the freeglut source package held no $(basename "$freeglut_dir")"
 fi
+check_freeglut_source "$source_root" || fail "the freeglut source is not the pinned one; nothing was built"
 
 toolchain="$repo_root/cmake/mingw-w64.cmake"
 glut="$out/freeglut"
@@ -129,11 +134,12 @@ if [ ! -f "$glut/lib/libfreeglut_static.a" ]; then
     timeout 300 cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
         -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" >"$glut_log" 2>&1 ||
-        fail "freeglut's cross build could not be configured (log: $glut_log)"
+        { tail -n 40 "$glut_log" >&2; fail "freeglut's cross build could not be configured (log: $glut_log)"; }
     # freeglut's own warnings stay in the log.
     timeout 600 cmake --build "$out/freeglut-build" --parallel "$jobs" >>"$glut_log" 2>&1 ||
-        fail "freeglut did not build (log: $glut_log)"
-    cmake --install "$out/freeglut-build" >>"$glut_log" 2>&1 || fail "freeglut did not install (log: $glut_log)"
+        { tail -n 40 "$glut_log" >&2; fail "freeglut did not build (log: $glut_log)"; }
+    cmake --install "$out/freeglut-build" >>"$glut_log" 2>&1 ||
+        { tail -n 40 "$glut_log" >&2; fail "freeglut did not install (log: $glut_log)"; }
 fi
 
 targets=(ring-scene)

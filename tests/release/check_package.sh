@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, the Linux tarball and the Windows zip of a release: the files each must
-# hold, the package's dependencies as dpkg-shlibdeps derived them, and each unpacked into the
-# given folder for the programs in them to be run.
+# hold, the package's dependencies as dpkg-shlibdeps derived them, the toolchain that built
+# them (BUILDINFO), and each unpacked into the given folder for the programs in them to be run.
 #
 #   check_package.sh DIST UNPACKED GLUT_PACKAGE VERSION
 set -euo pipefail
@@ -9,6 +9,15 @@ set -euo pipefail
 dist=$1 unpacked=$2 glut_package=$3 version=$4
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+
+# What built it is written beside it, and checksummed with it.
+grep -q '  BUILDINFO$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list BUILDINFO"
+for key in Debian g++ cmake dpkg freeglut3-dev "Windows freeglut source" mingw-w64 emscripten; do
+    grep -Eq "^$key: [^ ]" "$dist/BUILDINFO" || fail "BUILDINFO does not give the version of $key"
+done
+if grep -Eq '^(g\+\+|cmake|dpkg|mingw-w64|emscripten): not installed$' "$dist/BUILDINFO"; then
+    fail "BUILDINFO says that a tool which built the release is not installed"
+fi
 
 deb="$dist/ring-scene_${version}-1_amd64.deb"
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
