@@ -1,7 +1,8 @@
 // The browsers the tests drive through puppeteer-core: Debian's Chromium, headless, over CDP,
 // and Debian's Firefox ESR, headed on an X server of its own (Xvfb), over WebDriver BiDi: headless
-// Firefox has no WebGL here. Each runs on a profile of its own that ends with it. And the waits,
-// which are on something the page shows or reports, within a bound.
+// Firefox has no WebGL here. Each runs on a profile of its own, and it, its profile and its X
+// server end with the test's process. And the waits, which are on something the page shows or
+// reports, within a bound.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -28,7 +29,7 @@ function startXvfb() {
       number += d;
       if (!number.includes('\n')) return;
       clearTimeout(timer);
-      resolve({ display: `:${number.trim()}`, stop: () => server.kill() });
+      resolve({ display: `:${number.trim()}`, pid: server.pid, stop: () => server.kill() });
     });
     server.on('exit', (code) => { clearTimeout(timer); reject(new Error(`Xvfb ended (${code}): ${errors}`)); });
   });
@@ -73,8 +74,21 @@ async function launchFirefox(profile, display, webgl) {
   });
 }
 
-// One browser by name, with its profile (and for Firefox its X server) removed on close();
-// with webgl false, one that has no WebGL.
+// Ties what a test starts to the test's own process: a guard of its own process group reads
+// a pipe from this process, and when the pipe ends, because the test closed it or because the
+// test's process died (killed on its time limit, say), the guard kills the browser's process
+// group (puppeteer makes the browser lead one) and the X server, and removes the profile.
+function tieToThisProcess({ browserGroup, xvfb, profile }) {
+  const guard = spawn('bash', ['-c', 'read -r _; [ -z "$1" ] || kill -KILL -- "-$1"; [ -z "$2" ] || kill -KILL "$2"; rm -rf "$3"',
+    'guard', String(browserGroup ?? ''), String(xvfb ?? ''), profile],
+  { detached: true, stdio: ['pipe', 'ignore', 'ignore'] });
+  guard.unref();
+  guard.stdin.unref?.();
+  return () => guard.stdin.end();
+}
+
+// One browser by name, with its profile (and for Firefox its X server) removed on close(), or
+// when the test's process ends however it ends; with webgl false, one that has no WebGL.
 export async function launchBrowser(name = 'chromium', { webgl = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), `ring-scene-${name}-`));
   const xvfb = name === 'firefox' ? await startXvfb() : null;
@@ -87,10 +101,12 @@ export async function launchBrowser(name = 'chromium', { webgl = true } = {}) {
     rmSync(profile, { recursive: true, force: true });
     throw e;
   }
+  const untie = tieToThisProcess({ browserGroup: browser.process()?.pid, xvfb: xvfb?.pid, profile });
   const close = async () => {
     await browser.close().catch(() => {});
     xvfb?.stop();
     rmSync(profile, { recursive: true, force: true });
+    untie();
   };
   return { name, browser, newPage: () => browser.newPage(), close };
 }
@@ -117,7 +133,8 @@ export async function mainThreadCpu(page) {
 }
 
 // Counts every WebGL call the page makes, by method, and the bytes it hands to buffers and
-// textures, by wrapping the context's methods before the page's code runs (page.addInitScript).
+// textures, by wrapping the context's methods before the page's code runs (puppeteer's
+// evaluateOnNewDocument).
 // Unlike times, these counts repeat exactly from run to run. In the page,
 // window.webglCalls.reset() starts again from zero and window.webglCalls.read() gives
 // { calls, bytes, byMethod }.
