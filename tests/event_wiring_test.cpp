@@ -112,14 +112,14 @@ class IdleRegistrationTest : public ProgramWindowTest {
 };
 
 TEST_F(IdleRegistrationTest, AnimatesFromTheStart) {
-    EXPECT_EXIT(runMainLoopAndExit(200, scene.orbitAngle, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runMainLoopAndExit(scene.orbitAngle, true), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(IdleRegistrationTest, SpaceStopsTheIdleSteps) {
     EXPECT_EXIT(
         {
             onKey(' ', 0, 0);
-            runMainLoopAndExit(300, scene.orbitAngle, false);
+            runMainLoopAndExit(scene.orbitAngle, false);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -129,7 +129,7 @@ TEST_F(IdleRegistrationTest, SpaceAgainResumesFromThePausedAngles) {
         {
             onKey(' ', 0, 0);
             onKey(' ', 0, 0);
-            runMainLoopAndExit(200, scene.orbitAngle, true);
+            runMainLoopAndExit(scene.orbitAngle, true);
         },
         ::testing::ExitedWithCode(0), "");
 }

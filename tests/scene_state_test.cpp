@@ -100,23 +100,25 @@ TEST_P(SpeedKeyTest, ChangesOnlyTheTravelSpeed) {
     EXPECT_TRUE(sameState(expected, scene));
 }
 
-const float k031 = 0.31f;
-const float kFaster = k031 * 1.01f;
-const float kSlower = k031 / 1.01f;
+const float kStartSpeed = 0.31f;
+const float kFaster = kStartSpeed * 1.01f;
+const float kSlower = kStartSpeed / 1.01f;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SpeedKeyTest,
-    ::testing::Values(
-        KeyCase{"EnterReverses", {13}, -k031}, KeyCase{"EnterTwiceRestores", {13, 13}, k031},
-        KeyCase{"PlusIsFaster", {'+'}, kFaster}, KeyCase{"MinusIsSlower", {'-'}, kSlower},
-        KeyCase{"MinusSlowsAReversedGroup", {13, '-'}, -kSlower},
-        KeyCase{"PlusSpeedsUpAReversedGroup", {13, '+'}, -kFaster},
-        KeyCase{"PlusThenMinusRoundsTwice", {'+', '-'}, kFaster / 1.01f},
-        KeyCase{"HundredPlusIsStepwise", std::vector<unsigned char>(100, '+'),
-                steppedProduct(k031, 1.01f, 100)},
-        KeyCase{"OtherKeysDoNothing",
-                {'a', 'Z', '0', '9', '=', '*', '_', 'q', 10, 8, 9, 127, 128, 200, 255, 0},
-                k031}),
+    ::testing::Values(KeyCase{"EnterReverses", {13}, -kStartSpeed},
+                      KeyCase{"EnterTwiceRestores", {13, 13}, kStartSpeed},
+                      KeyCase{"PlusIsFaster", {'+'}, kFaster},
+                      KeyCase{"MinusIsSlower", {'-'}, kSlower},
+                      KeyCase{"MinusSlowsAReversedGroup", {13, '-'}, -kSlower},
+                      KeyCase{"PlusSpeedsUpAReversedGroup", {13, '+'}, -kFaster},
+                      KeyCase{"PlusThenMinusRoundsTwice", {'+', '-'}, kFaster / 1.01f},
+                      KeyCase{"HundredPlusIsStepwise", std::vector<unsigned char>(100, '+'),
+                              steppedProduct(kStartSpeed, 1.01f, 100)},
+                      KeyCase{
+                          "OtherKeysDoNothing",
+                          {'a', 'Z', '0', '9', '=', '*', '_', 'q', 10, 8, 9, 127, 128, 200, 255, 0},
+                          kStartSpeed}),
     cases::Name());
 
 TEST_F(SceneStateTest, SpaceTogglesAnimatingAndKeepsTheAngles) {
@@ -154,9 +156,19 @@ TEST_F(SceneStateTest, LeftDragPansTwentyPixelsPerUnit) {
     EXPECT_EQ(scene.lastMouseX, 140);
     EXPECT_EQ(scene.lastMouseY, 80);
 
-    // The same travel one pixel at a time ends within single-precision rounding.
-    for (int i = 1; i <= 40; ++i)
-        onMouseMotion(140 + i, 80 - (i + 1) / 2);
+    // The same travel a pixel at a time: each step's double quotient and sum rounded once, which
+    // ends within single-precision rounding of the same travel in one step.
+    float panX = 2.0f, panY = 1.0f;
+    int lastY = 80;
+    for (int i = 1; i <= 40; ++i) {
+        const int y = 80 - (i + 1) / 2;
+        onMouseMotion(140 + i, y);
+        panX = static_cast<float>(static_cast<double>(panX) + 1 / 20.0);
+        panY = static_cast<float>(static_cast<double>(panY) + (lastY - y) / 20.0);
+        lastY = y;
+    }
+    EXPECT_EQ(scene.panX, panX);
+    EXPECT_EQ(scene.panY, panY);
     EXPECT_NEAR(scene.panX, 4.0f, 1e-5);
     EXPECT_NEAR(scene.panY, 2.0f, 1e-5);
     EXPECT_EQ(scene.zoom, 1.0f);

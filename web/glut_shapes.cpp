@@ -39,14 +39,19 @@ struct CircleTable {
     GLfloat sine[kMaxSegments + 1];
     GLfloat cosine[kMaxSegments + 1];
 };
-CircleTable tableA, tableB;
+// The two circles a shape is built on: the one around its axis (the sphere's slices, the torus's
+// rings) and the one across it (the sphere's stacks from pole to pole, the torus's sides around
+// its tube).
+CircleTable aroundAxis, acrossAxis;
 
 // A shape as built for one set of parameters, in buffers of the current context.
 enum class Kind { none, sphere, torus, cube };
 struct Shape {
     Kind kind = Kind::none;
-    GLdouble a = 0, b = 0; // radii, or the cube's size
-    GLint c = 0, d = 0;    // slices and stacks, or sides and rings
+    // The parameters it was built for, as the GLUT call gives them.
+    GLdouble sizeOrRadius = 0; // the cube's size, the sphere's radius or the torus's inner one
+    GLdouble outerRadius = 0;  // the torus's
+    GLint slicesOrSides = 0, stacksOrRings = 0;
     GLuint vertices = 0, indices = 0;
     GLsizei indexCount = 0;
 };
@@ -112,9 +117,11 @@ int trianglesOfStrips(int parts, int perPart) {
     return n;
 }
 
-Shape* find(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d) {
+Shape* find(Kind kind, GLdouble sizeOrRadius, GLdouble outerRadius, GLint slicesOrSides,
+            GLint stacksOrRings) {
     for (Shape& s : kept) {
-        if (s.kind == kind && s.a == a && s.b == b && s.c == c && s.d == d)
+        if (s.kind == kind && s.sizeOrRadius == sizeOrRadius && s.outerRadius == outerRadius &&
+            s.slicesOrSides == slicesOrSides && s.stacksOrRings == stacksOrRings)
             return &s;
     }
     return nullptr;
@@ -122,7 +129,8 @@ Shape* find(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d) {
 
 // Uploads the first vertexCount vertices and indexCount triangle indices as the shape with
 // these parameters, in the slot of the oldest shape kept when every slot is taken.
-Shape& keep(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d, int vertexCount, int indexCount) {
+Shape& keep(Kind kind, GLdouble sizeOrRadius, GLdouble outerRadius, GLint slicesOrSides,
+            GLint stacksOrRings, int vertexCount, int indexCount) {
     Shape& s = kept[nextToReplace];
     nextToReplace = (nextToReplace + 1) % kShapesKept;
     if (s.vertices == 0) {
@@ -130,10 +138,10 @@ Shape& keep(Kind kind, GLdouble a, GLdouble b, GLint c, GLint d, int vertexCount
         glGenBuffers(1, &s.indices);
     }
     s.kind = kind;
-    s.a = a;
-    s.b = b;
-    s.c = c;
-    s.d = d;
+    s.sizeOrRadius = sizeOrRadius;
+    s.outerRadius = outerRadius;
+    s.slicesOrSides = slicesOrSides;
+    s.stacksOrRings = stacksOrRings;
     s.indexCount = indexCount;
     glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
     glBufferData(GL_ARRAY_BUFFER, vertexCount * kVertexStride, vertexData, GL_STATIC_DRAW);
@@ -167,16 +175,16 @@ const Shape& buildSphere(GLdouble radiusIn, GLint slicesIn, GLint stacksIn) {
     const int slices = atMost(slicesIn, kMaxSegments);
     const int stacks = atMost(stacksIn, kMaxAcross);
     const int count = slices * (stacks - 1) + 2;
-    fillCircleTable(tableA, -slices, false);
-    fillCircleTable(tableB, stacks, true);
+    fillCircleTable(aroundAxis, -slices, false);
+    fillCircleTable(acrossAxis, stacks, true);
 
     setVertex(0, 0.0f, 0.0f, radius, 0.0f, 0.0f, 1.0f);
     int v = 1;
     for (int i = 1; i < stacks; ++i) {
         for (int j = 0; j < slices; ++j, ++v) {
-            const GLfloat x = tableA.cosine[j] * tableB.sine[i];
-            const GLfloat y = tableA.sine[j] * tableB.sine[i];
-            const GLfloat z = tableB.cosine[i];
+            const GLfloat x = aroundAxis.cosine[j] * acrossAxis.sine[i];
+            const GLfloat y = aroundAxis.sine[j] * acrossAxis.sine[i];
+            const GLfloat z = acrossAxis.cosine[i];
             setVertex(v, x * radius, y * radius, z * radius, x, y, z);
         }
     }
@@ -217,15 +225,16 @@ const Shape& buildTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sidesI
     const GLfloat oradius = static_cast<GLfloat>(outerRadius);
     const int sides = atMost(sidesIn, kMaxAcross);
     const int rings = atMost(ringsIn, kMaxSegments);
-    fillCircleTable(tableA, rings, false);  // around the ring
-    fillCircleTable(tableB, -sides, false); // around the tube
+    fillCircleTable(aroundAxis, rings, false);  // around the ring
+    fillCircleTable(acrossAxis, -sides, false); // around the tube
 
     for (int j = 0; j < rings; ++j) {
         for (int i = 0; i < sides; ++i) {
-            setVertex(j * sides + i, tableA.cosine[j] * (oradius + tableB.cosine[i] * iradius),
-                      tableA.sine[j] * (oradius + tableB.cosine[i] * iradius),
-                      tableB.sine[i] * iradius, tableA.cosine[j] * tableB.cosine[i],
-                      tableA.sine[j] * tableB.cosine[i], tableB.sine[i]);
+            setVertex(j * sides + i,
+                      aroundAxis.cosine[j] * (oradius + acrossAxis.cosine[i] * iradius),
+                      aroundAxis.sine[j] * (oradius + acrossAxis.cosine[i] * iradius),
+                      acrossAxis.sine[i] * iradius, aroundAxis.cosine[j] * acrossAxis.cosine[i],
+                      aroundAxis.sine[j] * acrossAxis.cosine[i], acrossAxis.sine[i]);
         }
     }
 

@@ -141,7 +141,7 @@ TEST_F(AcceptanceOfEveryCopy, FirstPictureShowsTheRingCubesAndMiddle) {
     }
     EXPECT_GE(probes, 17) << "too little of the ring is in the window";
     EXPECT_LE(failed, kSpotsTheBeadsMayCover)
-        << report << "\n  picture: " << keep(picture, "first");
+        << report << "\n  picture: " << savedForReport(picture, "first");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
@@ -248,7 +248,8 @@ TEST_F(Acceptance, LeftDragPansByTwentyPixelsPerUnit) {
     const Picture after = waitForPicture(
         [&](const Picture& p) { return (report = modelMoved(before, p, 2.0, 1.0, 1.0)).empty(); },
         "the model panned by (2, 1)");
-    EXPECT_EQ(report, "") << keep(before, "before") << ", " << keep(after, "after");
+    EXPECT_EQ(report, "") << savedForReport(before, "before") << ", "
+                          << savedForReport(after, "after");
     EXPECT_EQ(quitWithEscape(), 0);
 }
 
@@ -260,7 +261,8 @@ TEST_F(Acceptance, RightDragZoomsAndComesBack) {
     const Picture larger = waitForPicture(
         [&](const Picture& p) { return (report = modelMoved(before, p, 0, 0, zoom)).empty(); },
         "the model zoomed by 1.01 to the 20th");
-    EXPECT_EQ(report, "") << keep(before, "before") << ", " << keep(larger, "larger");
+    EXPECT_EQ(report, "") << savedForReport(before, "before") << ", "
+                          << savedForReport(larger, "larger");
 
     drag(3, 200, 120, 200, 100, 4); // and back up
     // Within single-precision rounding of 1, where a few silhouette pixels may flip: at most 10

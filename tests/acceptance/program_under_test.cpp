@@ -115,7 +115,7 @@ Picture ProgramUnderTest::waitForPicture(const std::function<bool(const Picture&
             },
             bound))
         endTest(what + " did not show within " + std::to_string(bound.count()) +
-                " s; last picture " + keep(last, "last"));
+                " s; last picture " + savedForReport(last, "last"));
     return last;
 }
 
@@ -161,8 +161,8 @@ void ProgramUnderTest::requireNothingChanged(const std::string& input) {
                 },
                 bound))
             endTest("after " + input + ", " + step.gives + " " +
-                    keep(step.expected, std::string("fence_") + step.key) + "; saw " +
-                    keep(seen, input + "_" + step.key));
+                    savedForReport(step.expected, std::string("fence_") + step.key) + "; saw " +
+                    savedForReport(seen, input + "_" + step.key));
     }
 }
 
@@ -180,6 +180,6 @@ int ProgramUnderTest::quitWithEscape() {
     return waitForExit(process, static_cast<int>(bound.count() * 1000));
 }
 
-std::string ProgramUnderTest::keep(const Picture& picture, const std::string& what) {
+std::string ProgramUnderTest::savedForReport(const Picture& picture, const std::string& what) {
     return savePicture(picture, outputPath(currentTestName() + "_" + what, "ppm"));
 }

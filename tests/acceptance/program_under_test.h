@@ -60,7 +60,7 @@ class ProgramUnderTest : public ::testing::Test {
     // Escape, and the exit status that followed.
     int quitWithEscape();
     // Saves a picture under the build folder for a failure message.
-    std::string keep(const Picture& picture, const std::string& what);
+    std::string savedForReport(const Picture& picture, const std::string& what);
 
     ProgramProcess process;
     unsigned long window = 0;

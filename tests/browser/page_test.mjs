@@ -954,7 +954,10 @@ test('one idle chain after quick pause and resume pairs, and no work while pause
   // Paused, the page's main thread does next to nothing; running, it steps and draws. Firefox
   // tells no task time over WebDriver BiDi: the steps and frames above show the pause there.
   const taskTime = await mainThreadCpu(page);
-  if (!taskTime) return;
+  if (!taskTime) {
+    t.diagnostic('not compared here: Firefox tells no main-thread task time over WebDriver BiDi');
+    return;
+  }
   const busyOver = async (steps) => {
     const t0 = await taskTime();
     const c0 = (await counters(page)).steps;

@@ -1,6 +1,7 @@
 #include "tests/support/glut_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/event_wiring.h"
 #include "core/glut.h"
 #include "core/scene_state.h"
+#include "input/keyboard.h"
 #include "render/frame.h"
 #include "render/render_state.h"
 #include "tests/support/command_line.h"
@@ -34,8 +36,42 @@ void wireHandlers() {
     glutDisplayFunc(countingDisplay);
 }
 
-void leaveMainLoop(int) {
+// What runMainLoopAndExit watches for, from a timer that fires once a pass of GLUT's loop.
+struct LoopWatch {
+    float orbitFrom = 0;
+    bool advanced = false;
+    int stillPasses = 0; // passes still to see without a step, before the fence
+    std::chrono::steady_clock::time_point deadline;
+    int status = 1;
+    const char* outcome = "";
+};
+LoopWatch loopWatch;
+
+// Paused, this many passes of the loop must make no idle step; freeglut calls the idle handler
+// on every pass while one is registered.
+constexpr int kStillPasses = 50;
+
+void endLoop(int status, const char* outcome) {
+    loopWatch.status = status;
+    loopWatch.outcome = outcome;
     glutLeaveMainLoop();
+}
+
+void watchLoopPass(int) {
+    const bool moved = scene.orbitAngle != loopWatch.orbitFrom;
+    if (loopWatch.stillPasses > 0) {
+        if (moved)
+            return endLoop(1, "an idle step moved the angle while paused");
+        // The fence: space resumes, and its steps must then move the angle.
+        if (--loopWatch.stillPasses == 0)
+            onKey(' ', 0, 0);
+    } else if (moved) {
+        return endLoop(0, loopWatch.advanced ? "an idle step moved the angle"
+                                             : "no step while paused, and steps after the fence");
+    }
+    if (std::chrono::steady_clock::now() > loopWatch.deadline)
+        return endLoop(1, "no idle step moved the angle within the bound");
+    glutTimerFunc(1, watchLoopPass, 0);
 }
 
 } // namespace
@@ -94,13 +130,18 @@ int ProgramWindowTest::framesOnNextPasses() {
     return frameCount - before;
 }
 
-void ProgramWindowTest::runMainLoopAndExit(int milliseconds, float orbitFrom, bool advanced) {
-    glutTimerFunc(static_cast<unsigned>(milliseconds), leaveMainLoop, 0);
+void ProgramWindowTest::runMainLoopAndExit(float orbitFrom, bool advanced) {
+    loopWatch = LoopWatch{};
+    loopWatch.orbitFrom = orbitFrom;
+    loopWatch.advanced = advanced;
+    loopWatch.stillPasses = advanced ? 0 : kStillPasses;
+    loopWatch.deadline = std::chrono::steady_clock::now() + kProgramBound;
+    glutTimerFunc(0, watchLoopPass, 0);
     glutMainLoop();
-    const bool moved = scene.orbitAngle != orbitFrom;
-    std::fprintf(stderr, "orbitAngle went from %.9g to %.9g\n", orbitFrom, scene.orbitAngle);
+    std::fprintf(stderr, "%s: orbitAngle went from %.9g to %.9g\n", loopWatch.outcome, orbitFrom,
+                 scene.orbitAngle);
     std::fflush(stderr);
-    std::_Exit(moved == advanced ? 0 : 1);
+    std::_Exit(loopWatch.status);
 }
 
 int ProgramWindowTest::width() {

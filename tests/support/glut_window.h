@@ -33,11 +33,12 @@ class ProgramWindowTest : public ::testing::Test {
     // Frames that GLUT draws when the event loop is pumped now.
     static int framesOnNextPasses();
 
-    // Runs glutMainLoop for the given time and ends the process, with status 0 if the angles
-    // then stand as expected (advanced or not) and 1 otherwise, saying which on stderr. Meant for
-    // death tests: freeglut tears itself down when its loop returns and does not come back
-    // reliably in the same process.
-    [[noreturn]] static void runMainLoopAndExit(int milliseconds, float orbitFrom, bool advanced);
+    // Runs glutMainLoop and ends the process, with status 0 if the angle behaves as expected and
+    // 1 otherwise, saying which on stderr. Advanced: an idle step moves it, within the bound.
+    // Not: over many passes of the loop no idle step moves it, and then space, the fence, makes
+    // the steps move it. Meant for death tests: freeglut tears itself down when its loop returns
+    // and does not come back reliably in the same process.
+    [[noreturn]] static void runMainLoopAndExit(float orbitFrom, bool advanced);
 
     static int width();
     static int height();
