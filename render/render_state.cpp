@@ -27,8 +27,12 @@ void initRenderState() {
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE); // the zoom scales normals too
+    // Part of the program's fixed state, though it changes no pixel here: automatic normals
+    // apply only to evaluators, which the program does not use.
     glEnable(GL_AUTO_NORMAL);
     glEnable(GL_CULL_FACE);
+    // Likewise: the alpha test keeps its default function, GL_ALWAYS, which passes every
+    // fragment.
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -206,6 +206,13 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   const text = await page.$eval('body', (e) => e.innerText);
   for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
     assert.ok(text.includes(words), `the page says "${words}"`);
+  // The table of controls is the program's own list of them, in input/keyboard.h.
+  const listed = readFileSync(new URL('../../input/keyboard.h', import.meta.url), 'utf8')
+    .split('\n').map((l) => l.match(/^\/\/   (\S+(?: \S+)*)  +(.+?)(?: \([a-z]+\/[a-z_]+\.h\))?$/)).filter(Boolean)
+    .map((m) => [m[1], m[2]]);
+  assert.equal(listed.length, 7, 'input/keyboard.h lists seven controls');
+  assert.deepEqual(await page.$$eval('table tbody tr', (rows) => rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent])),
+    listed, 'the page\'s controls are input/keyboard.h\'s');
   assert.equal(await page.$eval('#version', (e) => e.innerText), `version ${process.env.RING_SCENE_VERSION}`);
   // The icon is in the page, so that a served page asks for no /favicon.ico.
   assert.match(await page.$eval('link[rel=icon]', (e) => e.getAttribute('href')), /^data:image\/svg\+xml,/);
