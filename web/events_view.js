@@ -5,15 +5,18 @@
  * which it sets only while the view is shown: hidden, it costs nothing, as no record is read,
  * no page written and no timer set for it.
  *
- * Module.glutShowEvents(shown) shows or hides it, Module.glutClearEvents() clears its lines;
- * its lines go to Module.onEvents([{id, text}]) at most once an animation frame, and its
- * counters to Module.onLoopCounters({...}) at most four times a second.
+ * Module.glutShowEvents(shown) shows or hides it, Module.glutClearEvents() clears its lines and
+ * Module.glutRewriteEvents() writes them again (in another language); its lines go to
+ * Module.onEvents([{id, text}]) at most once an animation frame, in the words that
+ * Module.pageText(key, values) gives, and its counters to Module.onLoopCounters({...}) at most
+ * four times a second.
  */
 
 var LibraryRingSceneEventsView = {
   $EventsView__deps: ['$GLUT', '$PageState'],
   $EventsView__postset: "Module['glutShowEvents'] = EventsView.show; " +
-                        "Module['glutClearEvents'] = EventsView.clear;",
+                        "Module['glutClearEvents'] = EventsView.clear; " +
+                        "Module['glutRewriteEvents'] = EventsView.rewrite;",
   $EventsView: {
     kMostLines: 200,
     // While shown: its lines (the last kMostLines), the handler call under way, the counters,
@@ -47,23 +50,28 @@ var LibraryRingSceneEventsView = {
       return "'" + String.fromCharCode(code) + "'";
     },
 
+    // The view's words are the page's, in its language (Module.pageText); the names and values
+    // from the code stay as the code has them.
     eventText: function(e, count) {
-      var V = EventsView;
+      var V = EventsView, say = Module['pageText'];
       switch (e.what) {
-      case 'keyboard': return 'keyboard ' + V.keyText(e.code) + ' (' + e.code + ') at ' + e.x + ', ' + e.y;
-      case 'special': return 'special ' + (V.glutKeyNames[e.key] || 'key') + ' (' + e.key + ') at ' + e.x + ', ' + e.y;
-      case 'mouse': return 'mouse ' + (V.buttonNames[e.button] || 'button ' + e.button) + ' ' +
-        (V.stateNames[e.state] || 'state ' + e.state) + ' at ' + e.x + ', ' + e.y;
-      case 'motion': return count > 1 ? 'motion \u00d7' + count + ', last at ' + e.x + ', ' + e.y
-                                      : 'motion at ' + e.x + ', ' + e.y;
-      case 'reshape': return 'reshape to ' + e.width + ' \u00d7 ' + e.height;
+      case 'keyboard': return say('event.keyboard', {key: V.keyText(e.code), code: e.code, x: e.x, y: e.y});
+      case 'special':
+        return say('event.special', {name: V.glutKeyNames[e.key] || say('event.specialUnknown'), key: e.key, x: e.x, y: e.y});
+      case 'mouse':
+        return say('event.mouse', {
+          button: V.buttonNames[e.button] || say('event.buttonUnknown', {button: e.button}),
+          state: V.stateNames[e.state] || say('event.stateUnknown', {state: e.state}), x: e.x, y: e.y});
+      case 'motion':
+        return count > 1 ? say('event.motions', {count: count, x: e.x, y: e.y}) : say('event.motion', {x: e.x, y: e.y});
+      case 'reshape': return say('event.reshape', {width: e.width, height: e.height});
       }
       return e.what;
     },
 
     lineText: function(line) {
       if (line.registration) return line.registration;
-      var changes = [];
+      var changes = [], say = Module['pageText'];
       PageState.fields.forEach(function(f) {
         var from = line.before[f.name], to = line.after ? line.after[f.name] : from;
         if (from !== to) {
@@ -71,9 +79,10 @@ var LibraryRingSceneEventsView = {
                        EventsView.formatValue(to, f.isFloat));
         }
       });
-      return EventsView.eventText(line.event, line.count) + ' \u2192 ' + line.handler + ': ' +
-        (changes.length ? changes.join(', ') : 'no change') + '; ' +
-        (line.redisplay ? 'asks for a redisplay' : 'no redisplay');
+      return say('event.line', {
+        event: EventsView.eventText(line.event, line.count), handler: line.handler,
+        changes: changes.length ? changes.join(', ') : say('event.noChange'),
+        redisplay: say(line.redisplay ? 'event.redisplay' : 'event.noRedisplay')});
     },
 
     pushLine: function(line) {
@@ -202,6 +211,11 @@ var LibraryRingSceneEventsView = {
       GLUT.observer = EventsView.observer;
       EventsView.render(EventsView.shown);
       EventsView.counters();
+    },
+
+    // The lines written again, in the page's language now.
+    rewrite: function() {
+      if (EventsView.shown) EventsView.render(EventsView.shown);
     },
 
     clear: function() {

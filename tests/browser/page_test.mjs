@@ -51,7 +51,7 @@ async function openProgram(t, { url = pageUrl, beforeLoad, allowed = null } = {}
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   t.after(async () => {
-    await page.close();
+    if (!page.isClosed()) await page.close();
     assert.deepEqual(problems, [], 'the page threw, or wrote to the console what the program did not print');
   });
   await page.goto(url);
@@ -188,6 +188,17 @@ function compareWithDesktop(seen, s, name) {
   return mean;
 }
 
+// The program's controls, as input/keyboard.h lists them: the page's table is made from them.
+const kControls = readFileSync(new URL('../../input/keyboard.h', import.meta.url), 'utf8')
+  .split('\n').map((l) => l.match(/^\/\/   (\S+(?: \S+)*)  +(.+?)(?: \([a-z]+\/[a-z_]+\.h\))?$/)).filter(Boolean)
+  .map((m) => ({ input: m[1], effect: m[2] }));
+// The page's words in each language (web/strings/), the English effects of the controls being
+// input/keyboard.h's, as the build takes them.
+const kStringsDir = new URL('../../web/strings/', import.meta.url);
+const kTables = { en: JSON.parse(readFileSync(new URL('en.json', kStringsDir), 'utf8')),
+  fr: JSON.parse(readFileSync(new URL('fr.json', kStringsDir), 'utf8')) };
+for (const c of kControls) kTables.en[`control.${c.input}.effect`] = c.effect;
+
 function pageTests() {
 test('opens from disk with its title, a 450x250 canvas and the controls beside it', async (t) => {
   const { page } = await openProgram(t);
@@ -207,9 +218,7 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   for (const words of ['Click the picture', 'Space pauses the animation', 'Enter', 'Escape', 'left drag', 'right drag'])
     assert.ok(text.includes(words), `the page says "${words}"`);
   // The table of controls is the program's own list of them, in input/keyboard.h.
-  const listed = readFileSync(new URL('../../input/keyboard.h', import.meta.url), 'utf8')
-    .split('\n').map((l) => l.match(/^\/\/   (\S+(?: \S+)*)  +(.+?)(?: \([a-z]+\/[a-z_]+\.h\))?$/)).filter(Boolean)
-    .map((m) => [m[1], m[2]]);
+  const listed = kControls.map((c) => [c.input, c.effect]);
   assert.equal(listed.length, 7, 'input/keyboard.h lists seven controls');
   assert.deepEqual(await page.$$eval('table tbody tr', (rows) => rows.map((r) => [r.cells[0].textContent, r.cells[1].textContent])),
     listed, 'the page\'s controls are input/keyboard.h\'s');
@@ -726,6 +735,102 @@ test('a lost WebGL context stops the program, the page says so, and Start again 
       !Module.ctx.isContextLost() && document.getElementById('status').textContent === 'Running.');
 });
 
+// The browser's languages, as the page reads them, set before its code runs.
+const speaking = (languages) => (p) => p.evaluateOnNewDocument((l) => {
+  Object.defineProperty(navigator, 'languages', { get: () => l });
+  Object.defineProperty(navigator, 'language', { get: () => l[0] });
+}, languages);
+
+
+test('the page speaks the address\'s language, else the one chosen, else the browser\'s first it has, else English', async (t) => {
+  const cases = [
+    { languages: ['fr-FR'], expect: 'fr' },
+    { languages: ['fr-CA', 'en'], expect: 'fr' },
+    { languages: ['de', 'fr'], expect: 'fr' },
+    { languages: ['en-GB'], expect: 'en' },
+    { languages: ['ja'], expect: 'en' },
+    { languages: ['fr-FR'], query: '?lang=en', expect: 'en' },
+    { languages: ['en-GB'], query: '?lang=fr', expect: 'fr' },
+    { languages: ['en-GB'], query: '?lang=de', expect: 'en' },
+  ];
+  for (const c of cases) {
+    const { page } = await openProgram(t, { url: pageUrl + (c.query || ''), beforeLoad: speaking(c.languages) });
+    const seen = await page.evaluate(() => [document.documentElement.lang,
+      document.getElementById('controls-heading').textContent,
+      document.querySelector('#language button[aria-pressed="true"]').dataset.lang]);
+    assert.deepEqual(seen, [c.expect, kTables[c.expect]['controls.heading'], c.expect],
+      `${JSON.stringify(c.languages)} ${c.query || ''}`);
+    await page.close();
+  }
+  // A choice made on the page is kept: it wins over the browser's languages, and the address
+  // wins over it.
+  const { page } = await openProgram(t, { beforeLoad: speaking(['en-GB']) });
+  t.after(() => page.evaluate(() => localStorage.removeItem('ring-scene-language')).catch(() => {}));
+  await page.click('#language button[data-lang="fr"]');
+  await waitInPage(page, 'the page in French', () => document.documentElement.lang === 'fr');
+  await page.reload();
+  await waitInPage(page, 'the page reloaded in the French chosen', () =>
+    window.Module?.glutCounters?.().frames > 0 && document.documentElement.lang === 'fr');
+  await page.goto(pageUrl + '?lang=en');
+  await waitInPage(page, 'the address\'s English over the choice', () =>
+    window.Module?.glutCounters?.().frames > 0 && document.documentElement.lang === 'en');
+  await page.evaluate(() => localStorage.removeItem('ring-scene-language'));
+});
+
+// Every text that can be seen or heard on the page, but the program's own (its title, its
+// output, the Events view's lines, which are checked on their own) and the languages' names.
+const pageTexts = (page) => page.evaluate(() => {
+  const skip = (e) => e.closest('#title, #output, #events-log, #language, noscript, script, style');
+  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const texts = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const e = n.parentElement, s = n.textContent.trim();
+    if (s && !skip(e) && shown(e)) texts.push(s);
+  }
+  for (const e of document.querySelectorAll('[aria-label]')) if (!skip(e) || e.id === 'events-log') texts.push(e.getAttribute('aria-label'));
+  texts.push(document.querySelector('meta[name=description]').content);
+  return texts;
+});
+
+// Whether the text is one of the table's, its {names} standing for any value.
+function inTable(table, s) {
+  return Object.values(table).some((v) => v === s ||
+    new RegExp(`^${v.replace(/[.*+?^$()|[\]\\]/g, '\\$&').replace(/\{\w+\}/g, '.+')}$`).test(s));
+}
+
+test('in each language every word of the page comes from that language\'s table, and switching restarts nothing', async (t) => {
+  const { page } = await openProgram(t, { beforeLoad: speaking(['en-GB']) });
+  await page.click('#events-toggle');
+  await focusCanvas(page);
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  await page.keyboard.press('a');
+  await waitInPage(page, 'the line of the "a" key', () =>
+    document.querySelector('#events-log div:last-child')?.textContent.startsWith("keyboard 'a' (97)"));
+  for (const language of ['en', 'fr', 'en']) {
+    const before = await page.evaluate(() => {
+      window.runBeforeSwitch = Module;
+      return [Module.sceneState(), document.querySelectorAll('#events-log div').length];
+    });
+    await page.click(`#language button[data-lang="${language}"]`);
+    await waitInPage(page, `the page in ${language}`, (l) => document.documentElement.lang === l, language);
+    // Nothing restarted: the same run, the same record and the same lines, in other words.
+    const after = await page.evaluate(() => [Module.sceneState(), document.querySelectorAll('#events-log div').length,
+      Module === window.runBeforeSwitch && !Module.glutCounters().ended]);
+    assert.deepEqual(after, [...before, true], 'the switch changed the record or the lines, or started the program again');
+    for (const s of await pageTexts(page)) {
+      assert.ok(inTable(kTables[language], s), `"${s}" is not a ${language} text of web/strings/`);
+    }
+    const line = await waitInPage(page, 'the "a" line in the page\'s language', (l) => {
+      const lines = [...document.querySelectorAll('#events-log div')].map((d) => d.textContent);
+      return lines.find((x) => x.startsWith(l === 'fr' ? "clavier 'a'" : "keyboard 'a'"));
+    }, language);
+    assert.equal(line, language === 'fr'
+      ? "clavier 'a' (97) en 225, 125 → onKey\u00a0: aucun changement\u00a0; pas de réaffichage"
+      : "keyboard 'a' (97) at 225, 125 → onKey: no change; no redisplay");
+  }
+});
+
 test('without JavaScript the page says so, and offers no button that does nothing', async (t) => {
   if (inFirefox()) return t.skip('JavaScript is turned off for a page over CDP, which is Chromium\'s');
   const page = await browser.newPage();
@@ -757,8 +862,8 @@ test('without WebGL the page says why in the browser\'s words, and throws nothin
   const said = (await page.evaluate(() => window.creationErrors)).filter(Boolean);
   const reason = said.length ? said[said.length - 1].replace(/[\s.]+$/, '') : 'it gave no WebGL context';
   assert.equal(status, `This browser cannot draw WebGL: ${reason}.`);
-  assert.ok(await page.$$eval('button', (all) => all.filter((b) => b.id !== 'events-clear').every((b) => b.disabled)),
-    'every button is disabled, Events and Start again included');
+  assert.ok(await page.$$eval('button', (all) => all.filter((b) => b.id !== 'events-clear' && !b.dataset.lang).every((b) => b.disabled)),
+    'every button but the language switch is disabled, Events and Start again included');
   assert.deepEqual(problems, []);
 });
 

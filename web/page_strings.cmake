@@ -1,0 +1,103 @@
+# The page's words, from one table a language (web/strings/en.json, web/strings/fr.json) with
+# the same keys in each; the build fails, naming the key, where one language lacks one. The
+# table of controls is the program's own list of them (input/keyboard.h): its English effects
+# are taken from there, and every control it lists must have its words in both tables.
+#
+# Sets, for web/page.html: RING_SCENE_CONTROLS (the rows of the table of controls),
+# RING_SCENE_STRINGS (both tables, as one JSON object by language), and the function
+# ring_scene_fill_page_text(PAGE), which writes the English words into the page's elements
+# (data-text, data-label, data-content), and the French ones where it asks for them
+# (data-text-fr), so that it reads whole before any script runs.
+
+set(strings_dir ${PROJECT_SOURCE_DIR}/web/strings)
+file(READ ${strings_dir}/en.json strings_en)
+file(READ ${strings_dir}/fr.json strings_fr)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${strings_dir}/en.json ${strings_dir}/fr.json ${PROJECT_SOURCE_DIR}/input/keyboard.h)
+
+function(ring_scene_json_keys json out)
+  string(JSON count LENGTH "${json}")
+  set(keys "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON key MEMBER "${json}" ${i})
+      list(APPEND keys "${key}")
+    endforeach()
+  endif()
+  set(${out} "${keys}" PARENT_SCOPE)
+endfunction()
+
+# A text as a JSON string.
+function(ring_scene_json_string text out)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# The controls, as input/keyboard.h lists them: "//   INPUT  EFFECT", words of the input
+# separated by single spaces, a file named in parentheses at the end left out.
+file(STRINGS ${PROJECT_SOURCE_DIR}/input/keyboard.h control_lines ENCODING UTF-8 REGEX "^//   [^ ]")
+set(RING_SCENE_CONTROLS "")
+foreach(line IN LISTS control_lines)
+  if(NOT line MATCHES "^//   ([^ ]+( [^ ]+)*)  +(.+)$")
+    message(FATAL_ERROR "input/keyboard.h: a control line the page cannot read: ${line}")
+  endif()
+  set(input "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE " \\([a-z]+/[a-z_]+\\.h\\)$" "" effect "${CMAKE_MATCH_3}")
+  ring_scene_json_string("${effect}" effect_json)
+  string(JSON strings_en SET "${strings_en}" "control.${input}.effect" "${effect_json}")
+  foreach(part input effect onPage)
+    string(JSON missing ERROR_VARIABLE absent GET "${strings_en}" "control.${input}.${part}")
+    if(absent)
+      message(FATAL_ERROR "web/strings/en.json lacks the key \"control.${input}.${part}\", "
+                          "for the control \"${input}\" of input/keyboard.h")
+    endif()
+  endforeach()
+  string(APPEND RING_SCENE_CONTROLS "        <tr><td data-text=\"control.${input}.input\"></td>"
+    "<td data-text=\"control.${input}.effect\"></td><td data-text=\"control.${input}.onPage\"></td></tr>\n")
+endforeach()
+
+# The same keys in both languages.
+ring_scene_json_keys("${strings_en}" keys_en)
+ring_scene_json_keys("${strings_fr}" keys_fr)
+foreach(pair "en;fr;${strings_dir}/fr.json" "fr;en;${strings_dir}/en.json")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  list(GET pair 2 file)
+  foreach(key IN LISTS keys_${from})
+    if(NOT key IN_LIST keys_${to})
+      message(FATAL_ERROR "${file} lacks the key \"${key}\"")
+    endif()
+  endforeach()
+endforeach()
+set(RING_SCENE_STRINGS "{\"en\": ${strings_en}, \"fr\": ${strings_fr}}")
+
+# The page's English words in its elements: each data-text element's content, each data-label
+# element's aria-label and each data-content element's content attribute.
+function(ring_scene_fill_page_text page_var)
+  set(page "${${page_var}}")
+  ring_scene_json_keys("${strings_en}" keys)
+  foreach(key IN LISTS keys)
+    string(JSON text GET "${strings_en}" "${key}")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE "data-text=\"${key}\"></" "data-text=\"${key}\">${text}</" page "${page}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    string(REPLACE "data-label=\"${key}\"" "data-label=\"${key}\" aria-label=\"${text}\"" page "${page}")
+    string(REPLACE "data-content=\"${key}\"" "data-content=\"${key}\" content=\"${text}\"" page "${page}")
+  endforeach()
+  # The words that must read in French without a script (the page's notice without JavaScript).
+  ring_scene_json_keys("${strings_fr}" keys)
+  foreach(key IN LISTS keys)
+    string(JSON text GET "${strings_fr}" "${key}")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE "data-text-fr=\"${key}\"></" "data-text-fr=\"${key}\">${text}</" page "${page}")
+  endforeach()
+  string(REPLACE "{version}" "${PROJECT_VERSION}" page "${page}")
+  if(page MATCHES "data-text(-fr)?=\"([^\"]+)\"></")
+    message(FATAL_ERROR "web/page.html: no words for data-text${CMAKE_MATCH_1}=\"${CMAKE_MATCH_2}\" in web/strings/")
+  endif()
+  set(${page_var} "${page}" PARENT_SCOPE)
+endfunction()
