@@ -111,7 +111,7 @@ build_deb() {
     cp -a "$root" "$pkg"
     doc="$pkg/usr/share/doc/ring-scene"
     mkdir -p "$doc" "$pkg/DEBIAN"
-    gzip -9n "$pkg/usr/share/man/man1/ring-scene.1"
+    gzip -9n "$pkg/usr/share/man/man1/ring-scene.1" "$pkg/usr/share/man/fr/man1/ring-scene.1"
     cp "$src/packaging/copyright" "$doc/copyright"
     gzip -9nc "$src/CHANGELOG.md" >"$doc/changelog.gz"
     mkdir -p "$pkg/usr/share/lintian/overrides"

@@ -62,7 +62,7 @@ if [ "$with_release" -eq 1 ] && { [ "$with_windows" -eq 0 ] || [ "$with_web" -eq
     with_release=0
 fi
 
-ensure_packages "${build_packages[@]}" python3 libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
+ensure_packages "${build_packages[@]}" python3 groff-base libgtest-dev libx11-dev libxtst-dev xvfb x11-utils \
     valgrind desktop-file-utils
 [ -z "${RING_SCENE_TEST_WINDOW_MANAGER:-}" ] || ensure_packages "$RING_SCENE_TEST_WINDOW_MANAGER"
 

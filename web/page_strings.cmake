@@ -9,11 +9,24 @@
 # (data-text, data-label, data-content), and the French ones where it asks for them
 # (data-text-fr), so that it reads whole before any script runs.
 
-set(strings_dir ${PROJECT_SOURCE_DIR}/web/strings)
+#
+# Run as a script (cmake -DPROJECT_SOURCE_DIR=... [-DRING_SCENE_STRINGS_DIR=...] -P this file), it
+# only checks the tables, as the test of the check does.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.22)
+endif()
+if(RING_SCENE_STRINGS_DIR)
+  set(strings_dir ${RING_SCENE_STRINGS_DIR})
+else()
+  set(strings_dir ${PROJECT_SOURCE_DIR}/web/strings)
+endif()
 file(READ ${strings_dir}/en.json strings_en)
 file(READ ${strings_dir}/fr.json strings_fr)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${strings_dir}/en.json ${strings_dir}/fr.json ${PROJECT_SOURCE_DIR}/input/keyboard.h)
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${strings_dir}/en.json ${strings_dir}/fr.json ${PROJECT_SOURCE_DIR}/input/keyboard.h)
+endif()
 
 function(ring_scene_json_keys json out)
   string(JSON count LENGTH "${json}")
@@ -50,7 +63,7 @@ foreach(line IN LISTS control_lines)
   foreach(part input effect onPage)
     string(JSON missing ERROR_VARIABLE absent GET "${strings_en}" "control.${input}.${part}")
     if(absent)
-      message(FATAL_ERROR "web/strings/en.json lacks the key \"control.${input}.${part}\", "
+      message(FATAL_ERROR "${strings_dir}/en.json lacks the key \"control.${input}.${part}\", "
                           "for the control \"${input}\" of input/keyboard.h")
     endif()
   endforeach()

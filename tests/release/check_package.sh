@@ -23,6 +23,7 @@ deb="$dist/ring-scene_${version}-1_amd64.deb"
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
 for file in ./usr/bin/ring-scene ./usr/share/applications/ring-scene.desktop \
     ./usr/share/icons/hicolor/scalable/apps/ring-scene.svg ./usr/share/man/man1/ring-scene.1.gz \
+    ./usr/share/man/fr/man1/ring-scene.1.gz \
     ./usr/share/doc/ring-scene/copyright ./usr/share/doc/ring-scene/changelog.Debian.gz \
     ./usr/share/doc/ring-scene/changelog.gz; do
     grep -qx -- "$file" <<<"$contents" || fail "the package does not hold $file"
@@ -39,7 +40,7 @@ dpkg-deb -x "$deb" "$unpacked/deb"
 linux="ring-scene-$version-linux-x86_64"
 tar -xzf "$dist/$linux.tar.gz" -C "$unpacked/tarball"
 for file in bin/ring-scene share/applications/ring-scene.desktop share/man/man1/ring-scene.1 \
-    README.md LICENSE; do
+    share/man/fr/man1/ring-scene.1 README.md LICENSE; do
     [ -f "$unpacked/tarball/$linux/$file" ] || fail "the tarball does not hold $linux/$file"
 done
 grep -q freeglut "$unpacked/tarball/$linux/README.md" || fail "the tarball's README does not say it needs freeglut"
