@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 # What built it is written beside it, and checksummed with it.
 grep -q '  BUILDINFO$' "$dist/SHA256SUMS" || fail "SHA256SUMS does not list BUILDINFO"
 for key in Debian g++ cmake dpkg freeglut3-dev "Windows freeglut source" mingw-w64 emscripten; do
-    grep -Eq "^$key: [^ ]" "$dist/BUILDINFO" || fail "BUILDINFO does not give the version of $key"
+    grep -q -- "^$key: [^ ]" "$dist/BUILDINFO" || fail "BUILDINFO does not give the version of $key"
 done
 if grep -Eq '^(g\+\+|cmake|dpkg|mingw-w64|emscripten): not installed$' "$dist/BUILDINFO"; then
     fail "BUILDINFO says that a tool which built the release is not installed"
