@@ -6,7 +6,9 @@
  * no page written and no timer set for it.
  *
  * Module.glutShowEvents(shown) shows or hides it, Module.glutClearEvents() clears its lines and
- * Module.glutRewriteEvents() writes them again (in another language); its lines go to
+ * Module.glutRewriteEvents() writes them again (in another language); Module.glutEventText(event)
+ * and Module.glutRecordRows(before, after) give the step mode's words for an event and for the
+ * record; its lines go to
  * Module.onEvents([{id, text}]) at most once an animation frame, in the words that
  * Module.pageText(key, values) gives, and its counters to Module.onLoopCounters({...}) at most
  * four times a second.
@@ -16,7 +18,9 @@ var LibraryRingSceneEventsView = {
   $EventsView__deps: ['$GLUT', '$PageState'],
   $EventsView__postset: "Module['glutShowEvents'] = EventsView.show; " +
                         "Module['glutClearEvents'] = EventsView.clear; " +
-                        "Module['glutRewriteEvents'] = EventsView.rewrite;",
+                        "Module['glutRewriteEvents'] = EventsView.rewrite; " +
+                        "Module['glutEventText'] = EventsView.eventText; " +
+                        "Module['glutRecordRows'] = EventsView.recordRows;",
   $EventsView: {
     kMostLines: 200,
     // While shown: its lines (the last kMostLines), the handler call under way, the counters,
@@ -73,16 +77,27 @@ var LibraryRingSceneEventsView = {
       if (line.registration) return line.registration;
       var changes = [], say = Module['pageText'];
       PageState.fields.forEach(function(f) {
-        var from = line.before[f.name], to = line.after ? line.after[f.name] : from;
-        if (from !== to) {
-          changes.push(f.name + ' ' + EventsView.formatValue(from, f.isFloat) + ' \u2192 ' +
-                       EventsView.formatValue(to, f.isFloat));
+        var c = line.changed[f.name];
+        // A field that one call changed and a later one put back is no change of the line's.
+        if (c && c.from !== c.to) {
+          changes.push(f.name + ' ' + EventsView.formatValue(c.from, f.isFloat) + ' \u2192 ' +
+                       EventsView.formatValue(c.to, f.isFloat));
         }
       });
       return say('event.line', {
         event: EventsView.eventText(line.event, line.count), handler: line.handler,
         changes: changes.length ? changes.join(', ') : say('event.noChange'),
         redisplay: say(line.redisplay ? 'event.redisplay' : 'event.noRedisplay')});
+    },
+
+    // The record's fields as the step mode's table shows them: each value as the record holds
+    // it, and the old value of each field that changed from before to after.
+    recordRows: function(before, after) {
+      return PageState.fields.map(function(f) {
+        var changed = before && before[f.name] !== after[f.name];
+        return {name: f.name, value: EventsView.formatValue(after[f.name], f.isFloat),
+                old: changed ? EventsView.formatValue(before[f.name], f.isFloat) : null};
+      });
     },
 
     pushLine: function(line) {
@@ -102,19 +117,21 @@ var LibraryRingSceneEventsView = {
           EventsView.activity();
           return null;
         }
-        var before = Module['sceneState']();
         var last = v.lines[v.lines.length - 1];
         var line;
-        // The motion events of one drag, one after another, make one line.
+        // The motion events of one drag, one after another, make one line. It names what its
+        // own handler calls changed, from before the first that changed a field to after the
+        // last: the idle steps between them change the angles, and are not the motion's.
         if (event.what == 'motion' && last && last.event.what == 'motion' && last === v.lastLine) {
           line = last;
           line.count++;
           line.event = event;
         } else {
-          line = {event: event, count: 1, handler: PageState.handlerName(handler), before: before,
-                  after: null, redisplay: false};
+          line = {event: event, count: 1, handler: PageState.handlerName(handler), changed: {},
+                  redisplay: false};
           EventsView.pushLine(line);
         }
+        line.callBefore = Module['sceneState']();
         v.lastLine = line;
         v.current = line;
         return line;
@@ -123,7 +140,14 @@ var LibraryRingSceneEventsView = {
       after: function(line) {
         var v = EventsView.shown;
         if (!line || !v) return;
-        line.after = Module['sceneState']();
+        var now = Module['sceneState']();
+        PageState.fields.forEach(function(f) {
+          var from = line.callBefore[f.name];
+          if (from === now[f.name]) return;
+          if (!line.changed.hasOwnProperty(f.name)) line.changed[f.name] = {from: from};
+          line.changed[f.name].to = now[f.name];
+        });
+        line.callBefore = null;
         v.current = null;
         EventsView.changed();
       },

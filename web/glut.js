@@ -38,12 +38,19 @@
  * - No WebGL, or a lost context, ends the program with a message instead of an exception.
  * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
  *   program's error check reports only what the program did, in every browser.
+ * - Step mode holds the loop for the page's lesson: every input waits in a queue, and each step
+ *   makes one handler call, the oldest input's, else the frame asked for, else an idle step.
+ *   It changes when a handler runs, never what it does.
  * - One observer (GLUT.observer, null unless the page's lesson watches) is told before and
  *   after each handler runs, at each redisplay request and at each registration of the idle
  *   handler. Unwatched, GLUT does nothing for it.
  */
 
 var LibraryRingSceneGlut = {
+  // Step mode, on or off, and one step of it (the event that ran, or null): set before main
+  // runs, so that a run can start held.
+  $GLUT__postset: "Module['glutStepping'] = function(on) { GLUT.setStepping(on); }; " +
+                  "Module['glutStep'] = function() { return GLUT.step(); };",
   $GLUT: {
     // The program's handlers, by the table indices GLUT is given.
     idleFunc: 0,
@@ -75,6 +82,10 @@ var LibraryRingSceneGlut = {
     listeners: [],      // [target, type, listener, options], removed at the end
     resizeObserver: null,
     observer: null,     // told of every handler call, redisplay request and idle registration
+    // Step mode: GLUT delivers nothing by itself, and each step makes one handler call.
+    stepping: false,
+    queue: [],          // [{slot, event, run}]: the inputs not yet delivered, oldest first
+    steppedFrame: false, // a redisplay asked for while stepping, drawn as a step of its own
 
     // The pointer: the last position the program was given, in window pixels.
     pointer: {x: 0, y: 0},
@@ -124,10 +135,80 @@ var LibraryRingSceneGlut = {
       }
     },
 
+    // An input's handler call: made now, or, in step mode, queued for a step to make it. The
+    // call's arguments are taken when the input comes, as a window system's event holds them;
+    // the handler is the one in the slot when the call is made.
+    dispatch: function(slot, event, run) {
+      if (GLUT.stepping) {
+        GLUT.queue.push({slot: slot, event: event, run: run});
+        GLUT.steppingChanged();
+        return;
+      }
+      GLUT.runHandler(GLUT[slot], event, run);
+    },
+
+    // One step: one handler call, the oldest queued input's, else the frame asked for, else
+    // one idle step if an idle handler is registered. Says which, or null for none.
+    step: function() {
+      if (GLUT.ended) return null;
+      var item = GLUT.queue.shift();
+      if (item) {
+        GLUT.steppingChanged();
+        if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
+        return item.event;
+      }
+      if (GLUT.steppedFrame) {
+        GLUT.steppedFrame = false;
+        GLUT.steppingChanged();
+        GLUT.drawFrame();
+        return {what: 'display'};
+      }
+      if (GLUT.idleFunc) {
+        GLUT.runIdle();
+        return {what: 'idle'};
+      }
+      return null;
+    },
+
+    // Step mode on: the loop holds what is pending. Off: what is queued is delivered, in order,
+    // and the loop runs free again.
+    setStepping: function(on) {
+      if (on == GLUT.stepping || GLUT.ended) return;
+      if (on) {
+        GLUT.stepping = true;
+        if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
+        if (GLUT.frameRequest) {
+          cancelAnimationFrame(GLUT.frameRequest);
+          GLUT.steppedFrame = true;
+        }
+        GLUT.idleTimer = GLUT.frameRequest = null;
+      } else {
+        GLUT.stepping = false;
+        while (GLUT.queue.length && !GLUT.ended) {
+          var item = GLUT.queue.shift();
+          if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
+        }
+        if (GLUT.steppedFrame) {
+          GLUT.steppedFrame = false;
+          GLUT.requestFrame();
+        }
+        GLUT.scheduleIdle();
+      }
+      GLUT.steppingChanged();
+    },
+
+    // The page is told what the next steps would be.
+    steppingChanged: function() {
+      if (Module['onSteppingChange']) {
+        Module['onSteppingChange']({stepping: GLUT.stepping, queue: GLUT.queue.map(function(i) { return i.event; }),
+                                    frame: GLUT.steppedFrame, idle: GLUT.idleFunc != 0});
+      }
+    },
+
     deliverSpecial: function(key) {
       if (!GLUT.specialFunc) return;
       var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.runHandler(GLUT.specialFunc, {what: 'special', key: key, x: x, y: y}, function() {
+      GLUT.dispatch('specialFunc', {what: 'special', key: key, x: x, y: y}, function() {
         {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, x, y);
       });
     },
@@ -135,7 +216,7 @@ var LibraryRingSceneGlut = {
     deliverKey: function(code) {
       if (!GLUT.keyboardFunc) return;
       var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.runHandler(GLUT.keyboardFunc, {what: 'keyboard', code: code, x: x, y: y}, function() {
+      GLUT.dispatch('keyboardFunc', {what: 'keyboard', code: code, x: x, y: y}, function() {
         {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, x, y);
       });
     },
@@ -143,7 +224,7 @@ var LibraryRingSceneGlut = {
     deliverButton: function(button, state, at) {
       GLUT.pointer = at;
       if (!GLUT.mouseFunc) return;
-      GLUT.runHandler(GLUT.mouseFunc, {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, function() {
+      GLUT.dispatch('mouseFunc', {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, function() {
         {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
       });
     },
@@ -153,14 +234,14 @@ var LibraryRingSceneGlut = {
       if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
       GLUT.pointer = at;
       if (!GLUT.motionFunc) return;
-      GLUT.runHandler(GLUT.motionFunc, {what: 'motion', x: at.x, y: at.y}, function() {
+      GLUT.dispatch('motionFunc', {what: 'motion', x: at.x, y: at.y}, function() {
         {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
       });
     },
 
     deliverReshape: function(width, height) {
       if (!GLUT.reshapeFunc) return;
-      GLUT.runHandler(GLUT.reshapeFunc, {what: 'reshape', width: width, height: height}, function() {
+      GLUT.dispatch('reshapeFunc', {what: 'reshape', width: width, height: height}, function() {
         {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
       });
     },
@@ -320,15 +401,19 @@ var LibraryRingSceneGlut = {
     idleStep: function() {
       GLUT.idleTimer = null;
       if (!GLUT.idleFunc || GLUT.ended) return;
+      GLUT.runIdle();
+      GLUT.scheduleIdle();
+    },
+
+    runIdle: function() {
       GLUT.idleSteps++;
       GLUT.runHandler(GLUT.idleFunc, {what: 'idle'}, function() {
         {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
       });
-      GLUT.scheduleIdle();
     },
 
     scheduleIdle: function() {
-      if (GLUT.idleFunc && !GLUT.idleTimer && !GLUT.ended && !GLUT.hidden)
+      if (GLUT.idleFunc && !GLUT.idleTimer && !GLUT.ended && !GLUT.hidden && !GLUT.stepping)
         GLUT.idleTimer = setTimeout(GLUT.idleStep, 0);
     },
 
@@ -343,7 +428,12 @@ var LibraryRingSceneGlut = {
     },
 
     requestFrame: function() {
-      if (GLUT.hidden) GLUT.heldRedisplay = true;
+      if (GLUT.stepping) {
+        if (GLUT.displayFunc && !GLUT.steppedFrame && !GLUT.ended) {
+          GLUT.steppedFrame = true;
+          GLUT.steppingChanged();
+        }
+      } else if (GLUT.hidden) GLUT.heldRedisplay = true;
       else if (GLUT.displayFunc && !GLUT.frameRequest && !GLUT.ended)
         GLUT.frameRequest = requestAnimationFrame(GLUT.drawFrame);
     },
@@ -464,6 +554,8 @@ var LibraryRingSceneGlut = {
     end: function() {
       if (GLUT.ended) return;
       GLUT.ended = true;
+      GLUT.queue = [];
+      GLUT.steppedFrame = false;
       if (GLUT.observer && GLUT.observer.end) GLUT.observer.end();
       GLUT.observer = null;
       if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
@@ -498,6 +590,7 @@ var LibraryRingSceneGlut = {
     Module['glutPressSpecialKey'] = function(key) { GLUT.deliverSpecial(key); };
     // Start again: this run ends, with nothing of it left running.
     Module['glutEnd'] = function() { GLUT.end(); };
+
   },
 
   glutInitDisplayMode: function(mode) {

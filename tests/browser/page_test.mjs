@@ -673,7 +673,8 @@ test('on a phone the canvas and every key button are on one screen, with no scro
         keys: [...document.querySelectorAll('#keys button.key')].map((b) => ({ name: b.textContent, ...box(b) })) };
     });
     await page.click('#events-toggle'); // its Clear button too
-    const buttons = await page.$$eval('button', (all) => all.map((b) => {
+    // Every button that shows (the step mode's show only while it is on).
+    const buttons = await page.$$eval('button', (all) => all.filter((b) => b.getClientRects().length > 0).map((b) => {
       const r = b.getBoundingClientRect();
       return { name: b.textContent, width: r.width, height: r.height };
     }));
@@ -780,7 +781,7 @@ test('the page speaks the address\'s language, else the one chosen, else the bro
 // Every text that can be seen or heard on the page, but the program's own (its title, its
 // output, the Events view's lines, which are checked on their own) and the languages' names.
 const pageTexts = (page) => page.evaluate(() => {
-  const skip = (e) => e.closest('#title, #output, #events-log, #language, noscript, script, style');
+  const skip = (e) => e.closest('#title, #output, #events-log, #language, #step-record tbody, noscript, script, style');
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
   const texts = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -807,6 +808,9 @@ test('in each language every word of the page comes from that language\'s table,
   await page.keyboard.press('a');
   await waitInPage(page, 'the line of the "a" key', () =>
     document.querySelector('#events-log div:last-child')?.textContent.startsWith("keyboard 'a' (97)"));
+  // Step mode's words too, with a step made (nothing to step, paused) and the record shown.
+  await page.click('#step-toggle');
+  await page.$eval('#step-next', (b) => b.click());
   for (const language of ['en', 'fr', 'en']) {
     const before = await page.evaluate(() => {
       window.runBeforeSwitch = Module;
@@ -935,6 +939,172 @@ test('the Events view shows each event, the handler it reaches, what it changed 
   assert.match(loop, /^Idle steps: \d+ a second, \d+ in all\. Frames drawn: \d+ a second, \d+ in all\. Redisplay requests merged into frames: \d+\.$/);
   await page.click('#events-clear');
   await waitInPage(page, 'the view cleared', () => document.querySelectorAll('#events-log div').length === 0);
+});
+
+// Step mode: turned on, nothing reaches a handler by itself; each input waits, and Next makes
+// one handler call, the oldest input's, then the frame asked for, then an idle step.
+// The keyboard goes back to the canvas without a click, which would wait as two inputs.
+const stepOn = async (page) => {
+  await page.click('#step-toggle');
+  await waitInPage(page, 'step mode on', () => !document.getElementById('stepper').hidden);
+  await page.focus('#canvas');
+};
+const queued = (page) => page.$eval('#step-queue', (e) => e.textContent);
+// Next, clicked where the pointer is not: moving the mouse to it would make motion of its own
+// while a button is held, and a click with another button held is no click.
+const nextStep = async (page) => {
+  await page.$eval('#step-next', (b) => b.click());
+  return page.$eval('#step-last', (e) => e.textContent);
+};
+// The record table's marked fields: [name, new value, old value].
+const markedFields = (page) => page.$$eval('#step-record tbody tr', (rows) => rows
+  .filter((r) => r.querySelector('mark'))
+  .map((r) => [r.cells[0].textContent, r.querySelector('mark').textContent, r.cells[1].textContent]));
+
+test('in step mode each input waits, and Next delivers it alone and marks what it changed', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page); // paused: no idle step comes between the steps
+  await stepOn(page);
+  const box = await canvasBox(page);
+  const cases = [
+    { input: () => page.keyboard.press('+'), line: "keyboard '+' (43) at 225, 125",
+      marked: [['orbitSpeed', '0.3131', 'was 0.31']], frame: false },
+    { input: () => page.keyboard.press('ArrowUp'), line: 'special GLUT_KEY_UP (101) at 225, 125',
+      marked: [['tilt', '−49', 'was −50']], frame: true },
+    { input: async () => { await page.mouse.move(box.x + 200, box.y + 100); await page.mouse.down({ button: 'middle' }); },
+      line: 'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100',
+      marked: [['mouseButton', '1', 'was 0'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '200', 'was 225'], ['lastMouseY', '100', 'was 125']], frame: false },
+    { input: () => page.mouse.move(box.x + 210, box.y + 100), line: 'motion at 210, 100', marked: [], frame: false },
+    { input: () => page.mouse.up({ button: 'middle' }), line: 'mouse GLUT_MIDDLE_BUTTON GLUT_UP at 210, 100',
+      marked: [['mouseDown', '0', 'was 1'], ['lastMouseX', '210', 'was 200']], frame: false },
+    { input: async () => { await page.mouse.move(box.x + 100, box.y + 100); await page.mouse.down(); },
+      line: 'mouse GLUT_LEFT_BUTTON GLUT_DOWN at 100, 100',
+      marked: [['mouseButton', '0', 'was 1'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '100', 'was 210']], frame: false },
+    { input: () => page.mouse.move(box.x + 120, box.y + 100), line: 'motion at 120, 100',
+      marked: [['panX', '1', 'was 0'], ['lastMouseX', '120', 'was 100']], frame: true },
+    { input: () => page.mouse.up(), line: 'mouse GLUT_LEFT_BUTTON GLUT_UP at 120, 100',
+      marked: [['mouseDown', '0', 'was 1']], frame: false },
+  ];
+  for (const c of cases) {
+    const before = await state(page);
+    await c.input();
+    const waiting = await waitInPage(page, `${c.line} waiting`, (l) =>
+      document.getElementById('step-queue').textContent.includes(l) && document.getElementById('step-queue').textContent, c.line);
+    assert.deepEqual(await state(page), before, `${c.line}: a handler ran before Next`);
+    assert.ok(waiting.startsWith('Waiting, oldest first: '), waiting);
+    assert.equal(await nextStep(page), `Last step: ${c.line}`);
+    assert.deepEqual(await markedFields(page), c.marked.map(([f, v, w]) => [f, v, `${v} (${w})`]), c.line);
+    // A handler that asked for a frame leaves it as the next step; none waits otherwise.
+    assert.equal(await queued(page), c.frame ? 'No input waits. A frame is asked for.' : 'No input waits.', c.line);
+    if (c.frame) {
+      const frames = (await counters(page)).frames;
+      assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
+      assert.equal((await counters(page)).frames, frames + 1, 'the frame step drew one frame');
+    }
+  }
+  // Paused, with nothing waiting, there is nothing to step.
+  assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
+  // Running, a step with nothing waiting is one idle step.
+  await page.keyboard.press(' ');
+  assert.equal(await nextStep(page), "Last step: keyboard ' ' (32) at 120, 100");
+  const steps = (await counters(page)).steps;
+  assert.equal(await nextStep(page), 'Last step: an idle step → onIdle');
+  assert.equal((await counters(page)).steps, steps + 1);
+  // Turned off, what waits is delivered in order, and the loop runs free again.
+  await page.keyboard.press('+');
+  await page.keyboard.press('-');
+  await page.keyboard.press(' ');
+  await waitInPage(page, 'three keys waiting', () => (document.getElementById('step-queue').textContent.match(/keyboard/g) || []).length === 3);
+  const speedBefore = (await state(page)).orbitSpeed;
+  // Next clicked for real leaves the keyboard with the canvas.
+  await page.click('#step-next');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'canvas', 'Next took the keyboard focus');
+  await waitInPage(page, 'two keys left waiting', () => (document.getElementById('step-queue').textContent.match(/keyboard/g) || []).length === 2);
+  const speed = (await state(page)).orbitSpeed;
+  await page.click('#step-toggle');
+  const after = await state(page);
+  // Next made the "+"; turning step mode off delivers the "-" and the space, in that order.
+  assert.equal(speed, f32(speedBefore * kFactor), 'Next delivered the oldest key, "+"');
+  assert.deepEqual([after.orbitSpeed, after.animating], [f32(speed / kFactor), 0], 'the queue delivered in order');
+});
+
+// Step mode changes when a handler runs, never what it does: the same inputs into a page that
+// steps them and one that runs free, both paused first, give the same record and picture.
+test('the same inputs stepped or free give the same record, to the last bit, and the same picture', async (t) => {
+  const inputs = async (page, step) => {
+    const box = await canvasBox(page);
+    const send = async (input) => { await input(); if (step) await step(); };
+    for (let i = 0; i < 6; i++) {
+      await send(() => page.keyboard.press('+'));
+      await send(() => page.keyboard.press(i % 3 ? 'ArrowUp' : 'ArrowDown'));
+    }
+    await send(() => page.keyboard.press('Enter'));
+    await send(() => page.keyboard.press('-'));
+    await send(async () => { await page.mouse.move(box.x + 100, box.y + 100); await page.mouse.down(); });
+    for (let x = 110; x <= 200; x += 10) await send(() => page.mouse.move(box.x + x, box.y + 100 + (x % 30)));
+    await send(() => page.mouse.up());
+    await send(async () => { await page.mouse.move(box.x + 300, box.y + 50); await page.mouse.down({ button: 'right' }); });
+    for (let y = 60; y <= 120; y += 12) await send(() => page.mouse.move(box.x + 300, box.y + y));
+    await send(() => page.mouse.up({ button: 'right' }));
+  };
+  const seen = [];
+  for (const stepped of [false, true]) {
+    // Both from the program's very start, paused before its first idle step: started again in
+    // step mode, its first calls and a space stepped, and for the free page step mode left.
+    const { page } = await openProgram(t);
+    await stepOn(page);
+    await page.evaluate(() => { window.runBefore = Module; });
+    await page.click('#restart');
+    await waitInPage(page, 'the new run', () => Module !== window.runBefore && Module.glutStep);
+    await page.focus('#canvas');
+    await page.keyboard.press(' ');
+    await waitInPage(page, 'the space waiting', () => /keyboard ' '/.test(document.getElementById('step-queue').textContent));
+    await page.evaluate(() => { while (Module.glutStep()) { /* the start, and the pause */ } });
+    const start = await state(page);
+    assert.deepEqual([start.animating, start.orbitAngle], [0, 0], 'paused before any idle step');
+    if (!stepped) {
+      await page.click('#step-toggle');
+      await page.focus('#canvas');
+    }
+    // In step mode each input is stepped as soon as it waits, frames included.
+    const stepAll = async () => {
+      await waitInPage(page, 'the input waiting', () => /Waiting|frame is asked/.test(document.getElementById('step-queue').textContent));
+      await page.evaluate(() => { while (Module.glutStep()) { /* every waiting call */ } });
+    };
+    await inputs(page, stepped ? stepAll : null);
+    if (stepped) {
+      await page.click('#step-toggle');
+      await page.focus('#canvas');
+    }
+    const s = await fence(page);
+    seen.push({ state: s, picture: await picture(page) });
+  }
+  const [free, stepped] = seen;
+  assert.deepEqual(stepped.state, free.state);
+  assert.ok(free.state.panX !== 0 && free.state.zoom !== 1 && free.state.tilt !== -50, 'the inputs changed the view');
+  assert.ok(Buffer.compare(Buffer.from(stepped.picture.rgba), Buffer.from(free.picture.rgba)) === 0, 'the same picture, pixel for pixel');
+});
+
+// A drag's merged line names only what its motion calls changed: the idle steps between them
+// move the angles, and they are not the motion's.
+test('a drag made while the animation runs makes a line that names no angle', async (t) => {
+  const { page } = await openProgram(t);
+  await page.click('#events-toggle');
+  await focusCanvas(page);
+  await waitInPage(page, 'some steps', () => Module.glutCounters().steps > 10);
+  const box = await canvasBox(page);
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.down({ button: 'right' });
+  const steps = (await counters(page)).steps;
+  for (let y = 101; y <= 120; y++) {
+    await page.mouse.move(box.x + 100, box.y + y);
+    await waitInPage(page, 'an idle step between motions', (n) => Module.glutCounters().steps > n, (await counters(page)).steps);
+  }
+  await page.mouse.up({ button: 'right' });
+  assert.ok((await counters(page)).steps > steps + 20, 'idle steps came between the motion events');
+  const line = await waitInPage(page, 'the drag\'s line', () =>
+    [...document.querySelectorAll('#events-log div')].map((d) => d.textContent).find((l) => l.startsWith('motion ×20')));
+  assert.match(line, /^motion ×20, last at 100, 120 → onMouseMotion: zoom 1 → [0-9.]+, lastMouseY 100 → 120; asks for a redisplay$/);
 });
 
 test('hidden, the Events view costs nothing; shown and paused, it sets no timer and asks for no frame', async (t) => {
