@@ -86,28 +86,32 @@ foreach(pair "en;fr;${strings_dir}/fr.json" "fr;en;${strings_dir}/en.json")
 endforeach()
 set(RING_SCENE_STRINGS "{\"en\": ${strings_en}, \"fr\": ${strings_fr}}")
 
-# The page's English words in its elements: each data-text element's content, each data-label
-# element's aria-label and each data-content element's content attribute.
+# The words of one language's table in the page: each element's content whose text attribute
+# (data-text, or data-text-fr for French) names a key, and for the English table also each
+# data-label element's aria-label and each data-content element's content attribute.
+function(ring_scene_fill_language page_var json text_attribute)
+  set(page "${${page_var}}")
+  ring_scene_json_keys("${json}" keys)
+  foreach(key IN LISTS keys)
+    string(JSON text GET "${json}" "${key}")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE "${text_attribute}=\"${key}\"></" "${text_attribute}=\"${key}\">${text}</" page "${page}")
+    if(text_attribute STREQUAL "data-text")
+      string(REPLACE "\"" "&quot;" text "${text}")
+      string(REPLACE "data-label=\"${key}\"" "data-label=\"${key}\" aria-label=\"${text}\"" page "${page}")
+      string(REPLACE "data-content=\"${key}\"" "data-content=\"${key}\" content=\"${text}\"" page "${page}")
+    endif()
+  endforeach()
+  set(${page_var} "${page}" PARENT_SCOPE)
+endfunction()
+
+# The page's English words in its elements, and the French ones where the page needs them
+# without a script (its notice without JavaScript).
 function(ring_scene_fill_page_text page_var)
   set(page "${${page_var}}")
-  ring_scene_json_keys("${strings_en}" keys)
-  foreach(key IN LISTS keys)
-    string(JSON text GET "${strings_en}" "${key}")
-    string(REPLACE "&" "&amp;" text "${text}")
-    string(REPLACE "<" "&lt;" text "${text}")
-    string(REPLACE "data-text=\"${key}\"></" "data-text=\"${key}\">${text}</" page "${page}")
-    string(REPLACE "\"" "&quot;" text "${text}")
-    string(REPLACE "data-label=\"${key}\"" "data-label=\"${key}\" aria-label=\"${text}\"" page "${page}")
-    string(REPLACE "data-content=\"${key}\"" "data-content=\"${key}\" content=\"${text}\"" page "${page}")
-  endforeach()
-  # The words that must read in French without a script (the page's notice without JavaScript).
-  ring_scene_json_keys("${strings_fr}" keys)
-  foreach(key IN LISTS keys)
-    string(JSON text GET "${strings_fr}" "${key}")
-    string(REPLACE "&" "&amp;" text "${text}")
-    string(REPLACE "<" "&lt;" text "${text}")
-    string(REPLACE "data-text-fr=\"${key}\"></" "data-text-fr=\"${key}\">${text}</" page "${page}")
-  endforeach()
+  ring_scene_fill_language(page "${strings_en}" data-text)
+  ring_scene_fill_language(page "${strings_fr}" data-text-fr)
   string(REPLACE "{version}" "${PROJECT_VERSION}" page "${page}")
   if(page MATCHES "data-text(-fr)?=\"([^\"]+)\"></")
     message(FATAL_ERROR "web/page.html: no words for data-text${CMAKE_MATCH_1}=\"${CMAKE_MATCH_2}\" in web/strings/")
