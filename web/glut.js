@@ -74,7 +74,6 @@ var LibraryRingSceneGlut = {
     frameRequest: null, // the pending frame, if any
     hidden: false,      // the page is hidden: no step and no frame until it is shown
     heldRedisplay: false, // a redisplay was asked for while hidden
-    mainLoopStarted: false,
     ended: false,
     framesDrawn: 0,     // read by the tests, as a sign that a frame was drawn
     firstFrameAt: null, // performance.now() when the first frame was drawn, for the benchmark
@@ -684,7 +683,6 @@ var LibraryRingSceneGlut = {
 
   glutMainLoop: function() {
     var canvas = Module['canvas'];
-    GLUT.mainLoopStarted = true;
     GLUT.deliverReshape(GLUT.width, GLUT.height);
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);
