@@ -1063,9 +1063,13 @@ test('the same inputs stepped or free give the same record, to the last bit, and
     const start = await state(page);
     assert.deepEqual([start.animating, start.orbitAngle], [0, 0], 'paused before any idle step');
     if (!stepped) {
-      await page.click('#step-toggle');
+      await page.$eval('#step-toggle', (b) => b.click());
       await page.focus('#canvas');
     }
+    // The inputs go where the canvas is: the page must not scroll under them (a click's
+    // scrolling into view, or the browser's scroll anchoring after the step mode's section
+    // shows or hides), or the same pointer positions would be other window pixels.
+    await page.evaluate(() => { window.scrollTo(0, 0); document.documentElement.style.overflow = 'hidden'; });
     // In step mode each input is stepped as soon as it waits, frames included.
     const stepAll = async () => {
       await waitInPage(page, 'the input waiting', () => /Waiting|frame is asked/.test(document.getElementById('step-queue').textContent));
@@ -1073,9 +1077,10 @@ test('the same inputs stepped or free give the same record, to the last bit, and
     };
     await inputs(page, stepped ? stepAll : null);
     if (stepped) {
-      await page.click('#step-toggle');
+      await page.$eval('#step-toggle', (b) => b.click());
       await page.focus('#canvas');
     }
+    assert.equal(await page.evaluate(() => scrollY), 0, 'the page scrolled under the inputs');
     const s = await fence(page);
     seen.push({ state: s, picture: await picture(page) });
   }
