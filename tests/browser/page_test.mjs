@@ -1184,6 +1184,9 @@ async function expectQuietWhilePaused(page) {
   await waitInPage(page, 'the last pending step and its frame running out',
     () => window.timerWatch.pendingTimers() === 0 && window.timerWatch.pendingFrames() === 0);
   const requests = await page.evaluate(() => window.timerWatch.frameRequests);
+  // The program's frames are asked for by the page's code too: a watch that does not see them
+  // would wait for nothing above.
+  assert.ok(requests >= (await counters(page)).frames, `the watch saw ${requests} frame requests for the program's frames`);
   const before = await counters(page);
   assert.deepEqual(await countersAfterBrowserFrames(page, 20), before, 'no step or frame while paused');
   assert.deepEqual(await page.evaluate(() => [window.timerWatch.frameRequests, window.timerWatch.pendingTimers()]),
