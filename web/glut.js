@@ -153,7 +153,7 @@ var LibraryRingSceneGlut = {
       var item = GLUT.queue.shift();
       if (item) {
         GLUT.steppingChanged();
-        if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
+        GLUT.deliverQueued(item);
         return item.event;
       }
       if (GLUT.steppedFrame) {
@@ -175,18 +175,10 @@ var LibraryRingSceneGlut = {
       if (on == GLUT.stepping || GLUT.ended) return;
       if (on) {
         GLUT.stepping = true;
-        if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
-        if (GLUT.frameRequest) {
-          cancelAnimationFrame(GLUT.frameRequest);
-          GLUT.steppedFrame = true;
-        }
-        GLUT.idleTimer = GLUT.frameRequest = null;
+        if (GLUT.holdLoop()) GLUT.steppedFrame = true;
       } else {
         GLUT.stepping = false;
-        while (GLUT.queue.length && !GLUT.ended) {
-          var item = GLUT.queue.shift();
-          if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
-        }
+        while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());
         if (GLUT.steppedFrame) {
           GLUT.steppedFrame = false;
           GLUT.requestFrame();
@@ -194,6 +186,20 @@ var LibraryRingSceneGlut = {
         GLUT.scheduleIdle();
       }
       GLUT.steppingChanged();
+    },
+
+    // A queued input's call, to the handler in its slot now, if there is one.
+    deliverQueued: function(item) {
+      if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
+    },
+
+    // The pending idle step and frame, cancelled; says whether a frame was pending.
+    holdLoop: function() {
+      var framePending = GLUT.frameRequest !== null;
+      if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
+      if (GLUT.frameRequest) cancelAnimationFrame(GLUT.frameRequest);
+      GLUT.idleTimer = GLUT.frameRequest = null;
+      return framePending;
     },
 
     // The page is told what the next steps would be.
@@ -441,12 +447,7 @@ var LibraryRingSceneGlut = {
     onVisibilitychange: function() {
       GLUT.hidden = document.visibilityState == 'hidden';
       if (GLUT.hidden) {
-        if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
-        if (GLUT.frameRequest) {
-          cancelAnimationFrame(GLUT.frameRequest);
-          GLUT.heldRedisplay = true;
-        }
-        GLUT.idleTimer = GLUT.frameRequest = null;
+        if (GLUT.holdLoop()) GLUT.heldRedisplay = true;
         return;
       }
       if (GLUT.heldRedisplay) {
@@ -557,9 +558,7 @@ var LibraryRingSceneGlut = {
       GLUT.steppedFrame = false;
       if (GLUT.observer && GLUT.observer.end) GLUT.observer.end();
       GLUT.observer = null;
-      if (GLUT.idleTimer) clearTimeout(GLUT.idleTimer);
-      if (GLUT.frameRequest) cancelAnimationFrame(GLUT.frameRequest);
-      GLUT.idleTimer = GLUT.frameRequest = null;
+      GLUT.holdLoop();
       if (GLUT.resizeObserver) GLUT.resizeObserver.disconnect();
       GLUT.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
       GLUT.listeners = [];
