@@ -43,7 +43,8 @@
  *   It changes when a handler runs, never what it does.
  * - One observer (GLUT.observer, null unless the page's lesson watches) is told before and
  *   after each handler runs, at each redisplay request and at each registration of the idle
- *   handler. Unwatched, GLUT does nothing for it.
+ *   handler, and one watch (GLUT.frameWatch) before and after the next frame only. Unwatched,
+ *   GLUT does nothing for them.
  */
 
 var LibraryRingSceneGlut = {
@@ -81,6 +82,7 @@ var LibraryRingSceneGlut = {
     listeners: [],      // [target, type, listener, options], removed at the end
     resizeObserver: null,
     observer: null,     // told of every handler call, redisplay request and idle registration
+    frameWatch: null,   // told before and after the next frame only (the page's frame capture)
     // Step mode: GLUT delivers nothing by itself, and each step makes one handler call.
     stepping: false,
     queue: [],          // [{slot, event, run}]: the inputs not yet delivered, oldest first
@@ -425,9 +427,16 @@ var LibraryRingSceneGlut = {
     drawFrame: function() {
       GLUT.frameRequest = null;
       if (!GLUT.displayFunc || GLUT.ended) return;
-      GLUT.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
-        {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
-      });
+      var watch = GLUT.frameWatch;
+      GLUT.frameWatch = null;
+      if (watch) watch.begin();
+      try {
+        GLUT.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
+          {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+        });
+      } finally {
+        if (watch) watch.end();
+      }
       GLUT.framesDrawn++;
       if (GLUT.firstFrameAt === null) GLUT.firstFrameAt = performance.now();
     },
@@ -557,7 +566,7 @@ var LibraryRingSceneGlut = {
       GLUT.queue = [];
       GLUT.steppedFrame = false;
       if (GLUT.observer && GLUT.observer.end) GLUT.observer.end();
-      GLUT.observer = null;
+      GLUT.observer = GLUT.frameWatch = null;
       GLUT.holdLoop();
       if (GLUT.resizeObserver) GLUT.resizeObserver.disconnect();
       GLUT.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });

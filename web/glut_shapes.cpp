@@ -282,7 +282,12 @@ const Shape& buildCube(GLdouble sizeIn) {
 
 } // namespace
 
+// The page's frame capture hears of each shape the program asks for, with what it passed
+// (web/frame_capture.js); it records nothing unless a capture is under way.
+extern "C" void webFrameShape(int kind, double a, double b, int c, int d);
+
 void glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
+    webFrameShape(0, radius, 0, slices, stacks);
     if (slices < 1 || stacks < 2)
         return;
     const Shape* s = find(Kind::sphere, radius, 0, slices, stacks);
@@ -290,6 +295,7 @@ void glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
 }
 
 void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings) {
+    webFrameShape(1, innerRadius, outerRadius, sides, rings);
     if (sides < 2 || rings < 2)
         return;
     const Shape* s = find(Kind::torus, innerRadius, outerRadius, sides, rings);
@@ -297,6 +303,7 @@ void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLi
 }
 
 void glutSolidCube(GLdouble size) {
+    webFrameShape(2, size, 0, 0, 0);
     const Shape* s = find(Kind::cube, size, 0, 0, 0);
     draw(s != nullptr ? *s : buildCube(size));
 }

@@ -12,7 +12,8 @@ target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedanti
 # The program is a factory (createRingScene) that the page calls once for each run, so that
 # Start again begins with fresh memory; the page's own GLUT, its record reader and its Events
 # view are libraries of their own (web/README.md names what they share with the page).
-set(ring_scene_web_libraries ${web_dir}/glut.js ${web_dir}/page_state.js ${web_dir}/events_view.js)
+set(ring_scene_web_libraries ${web_dir}/glut.js ${web_dir}/page_state.js ${web_dir}/events_view.js
+  ${web_dir}/source_view.js ${web_dir}/frame_capture.js)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
   -sSINGLE_FILE=1
@@ -20,12 +21,12 @@ set(ring_scene_web_link_options
   -sENVIRONMENT=web
   -sMODULARIZE=1
   -sEXPORT_NAME=createRingScene
-  -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount
+  -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount,_webSourceFlags,_webSourceFlagsCount
   # From a file: a $ on the command line does not survive every generator's escaping.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )
-file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\"]\n")
+file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\"]\n")
 foreach(library ${ring_scene_web_libraries})
   list(APPEND ring_scene_web_link_options "--js-library=${library}")
 endforeach()
@@ -50,20 +51,60 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/page.html CONTENT "${page_text}" @ON
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${web_dir}/page.html ${PROJECT_SOURCE_DIR}/app/ring-scene.svg)
 
+# The source view's files: the handlers and their wiring, compiled for the page with a coverage
+# flag in every basic block and with debug lines, as LLVM IR; web/source_lines.py maps each flag
+# to the lines its block runs, names the flags' arrays for the page and compiles the IR. The
+# page clears the flags before a step and reads them after (web/source_view.js).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ring_scene_source_view_files
+  input/keyboard.cpp input/mouse.cpp input/animation.cpp
+  render/frame.cpp render/render_state.cpp app/event_wiring.cpp)
+set(source_view_dir ${PROJECT_BINARY_DIR}/source_view)
+set(source_view_sources)
+set(source_view_objects)
+foreach(file ${ring_scene_source_view_files})
+  list(APPEND source_view_sources ${PROJECT_SOURCE_DIR}/${file})
+  string(REGEX REPLACE "[^A-Za-z0-9_]" "_" unit "${file}")
+  list(APPEND source_view_objects ${source_view_dir}/${unit}.o)
+endforeach()
+list(REMOVE_ITEM RING_SCENE_CORE_SOURCES ${source_view_sources})
+add_library(ring_scene_source_view_ir OBJECT ${source_view_sources})
+target_include_directories(ring_scene_source_view_ir PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(ring_scene_source_view_ir PRIVATE ring_scene_web_warnings)
+# Unoptimised, so that every statement keeps a block and a line of its own: what the page
+# highlights is what the code says. No path of this machine's reaches the page.
+target_compile_options(ring_scene_source_view_ir PRIVATE
+  -O0 -g -fsanitize-coverage=inline-bool-flag,no-prune -S -emit-llvm)
+add_custom_command(
+  OUTPUT ${source_view_objects} ${source_view_dir}/source_arrays.inc ${source_view_dir}/source_map.js
+  COMMAND ${Python3_EXECUTABLE} ${web_dir}/source_lines.py ${source_view_dir} ${PROJECT_SOURCE_DIR}
+          ${CMAKE_CXX_COMPILER} -Wno-override-module
+          -- ${source_view_sources} -- $<TARGET_OBJECTS:ring_scene_source_view_ir>
+  DEPENDS ${web_dir}/source_lines.py ${source_view_sources} $<TARGET_OBJECTS:ring_scene_source_view_ir>
+  COMMAND_EXPAND_LISTS VERBATIM)
+add_custom_target(ring_scene_source_view DEPENDS ${source_view_objects} ${source_view_dir}/source_map.js)
+add_dependencies(ring_scene_source_view ring_scene_source_view_ir)
+set_source_files_properties(${source_view_objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+
 # A page: the program's sources with the given main, and what the browser lacks.
 function(ring_scene_add_page name main)
   add_executable(${name}
     ${main}
     ${RING_SCENE_CORE_SOURCES}
+    ${source_view_objects}
     ${web_dir}/glut_shapes.cpp
     ${web_dir}/glu_look_at.cpp
     ${web_dir}/page_state.cpp
+    ${web_dir}/source_view.cpp
   )
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  add_dependencies(${name} ring_scene_source_view)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${source_view_dir})
   target_link_libraries(${name} PRIVATE ring_scene_web_warnings)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
-  target_link_options(${name} PRIVATE ${ring_scene_web_link_options} ${ARGN})
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries} ${PROJECT_BINARY_DIR}/page.html)
+  target_link_options(${name} PRIVATE ${ring_scene_web_link_options}
+    "--pre-js=${source_view_dir}/source_map.js" ${ARGN})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries}
+    ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js)
   # Only the GLUT of web/glut.js may be in the page: emscripten links a GLUT function of its own
   # for any that glut.js does not define, against state that glut.js does not share. Such a
   # function fails the build, by its name, and the page is removed. Then the program's script
