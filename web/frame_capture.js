@@ -6,9 +6,9 @@
  * web/glut_shapes.cpp. Unless a capture is under way, a wrapped call only passes through.
  *
  * Module.glutCaptureFrame(on) asks for the next frame drawn (or stops asking); that frame's
- * calls then go to Module.onFrameCaptured(lines), each line {depth, text, label} with its depth
- * in the matrix stack, and Module.glutCapturedFrame() gives them as they were made,
- * [{name, args}]. Module.glutFrameCallsRecorded() counts the calls recorded, for the tests.
+ * calls are told to Module.onFrameCaptured(), and Module.glutCapturedFrame() gives them as
+ * they were made, [{name, args}]; Module.glutFrameLines(calls) gives their lines, each
+ * {depth, text, label} with its depth in the matrix stack, in the page's words. Module.glutFrameCallsRecorded() counts the calls recorded, for the tests.
  */
 
 // The display handler's calls: the program's frame makes these and no others.
@@ -21,6 +21,7 @@ var LibraryRingSceneFrameCapture = {
     return '_' + name + ' = FrameCapture.wrap("' + name + '", _' + name + ');';
   }).join(' ') + " Module['glutCaptureFrame'] = FrameCapture.ask; " +
     "Module['glutCapturedFrame'] = function() { return FrameCapture.last; }; " +
+    "Module['glutFrameLines'] = FrameCapture.lines; " +
     "Module['glutFrameCallsRecorded'] = function() { return FrameCapture.recorded; };",
   $FrameCapture: {
     calls: null,  // the frame's calls while one is captured
@@ -59,7 +60,7 @@ var LibraryRingSceneFrameCapture = {
       end: function() {
         FrameCapture.last = FrameCapture.calls;
         FrameCapture.calls = null;
-        if (Module['onFrameCaptured']) Module['onFrameCaptured'](FrameCapture.lines(FrameCapture.last));
+        if (Module['onFrameCaptured']) Module['onFrameCaptured']();
       },
     },
 
@@ -68,7 +69,7 @@ var LibraryRingSceneFrameCapture = {
     },
 
     kEnums: {
-      glClear: [{0x4000: 'GL_COLOR_BUFFER_BIT', 0x100: 'GL_DEPTH_BUFFER_BIT', 0x400: 'GL_STENCIL_BUFFER_BIT'}],
+      glClear: [[[0x4000, 'GL_COLOR_BUFFER_BIT'], [0x100, 'GL_DEPTH_BUFFER_BIT'], [0x400, 'GL_STENCIL_BUFFER_BIT']]],
       glLightfv: [{0x4000: 'GL_LIGHT0', 0x4001: 'GL_LIGHT1', 0x4002: 'GL_LIGHT2', 0x4003: 'GL_LIGHT3'},
                   {0x1200: 'GL_AMBIENT', 0x1201: 'GL_DIFFUSE', 0x1202: 'GL_SPECULAR', 0x1203: 'GL_POSITION'}],
       glMaterialfv: [{0x404: 'GL_FRONT', 0x405: 'GL_BACK', 0x408: 'GL_FRONT_AND_BACK'},
@@ -83,7 +84,7 @@ var LibraryRingSceneFrameCapture = {
         return '{' + value.map(function(v) { return EventsView.formatValue(v, true); }).join(', ') + '}';
       }
       if (names && call.name == 'glClear') {
-        var bits = Object.keys(names).filter(function(b) { return value & b; }).map(function(b) { return names[b]; });
+        var bits = names.filter(function(b) { return value & b[0]; }).map(function(b) { return b[1]; });
         return bits.join(' | ') || '0';
       }
       if (names && names[value]) return names[value];
@@ -120,7 +121,7 @@ var LibraryRingSceneFrameCapture = {
         if (c.name == 'glPopMatrix') {
           var block = stack.pop();
           depths[i] = stack.length;
-          if (block) labels[block.at] = labels[i] = blockName(block.shapes);
+          if (block) labels[block.at] = blockName(block.shapes);
         }
         if (names[i]) {
           labels[i] = names[i].text;

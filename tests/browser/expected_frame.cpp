@@ -1,7 +1,8 @@
 // What the page must show at a given state of the scene, for the browser tests: the desktop
 // program's own frame at that state, drawn by its handlers with the real freeglut and Mesa on an
-// X server of this process's own and saved as a PPM, and the scene model's expectations at the
-// points worth probing, printed as JSON.
+// X server of this process's own and saved as a PPM, and, printed as JSON, the scene model's
+// expectations at the points worth probing and the calls that the display handler makes for
+// that frame (tests/browser/frame_calls.cpp).
 //
 //   ring-scene-expected-frame TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm
 //
@@ -16,6 +17,8 @@
 
 #include "core/glut.h"
 #include "core/scene_state.h"
+#include "render/frame.h"
+#include "tests/browser/frame_calls.h"
 #include "tests/support/glut_window.h"
 #include "tests/support/own_display.h"
 #include "tests/support/scene_model.h"
@@ -106,6 +109,6 @@ int main(int argc, char** argv) {
         printColour(range.high);
         std::printf("}");
     }
-    std::printf("]}\n");
+    std::printf("],\n\"calls\": %s}\n", traceFrame(onDisplay).c_str());
     return 0;
 }

@@ -1,0 +1,147 @@
+// The calls that the desktop program's display handler makes, as it makes them: linked with
+// --wrap for each GL and GLUT function that a frame calls (tests/browser/CMakeLists.txt), so
+// that every such call of the program's passes through here on its way to the real Mesa and
+// freeglut, and is recorded while a frame is traced. The page's frame capture must list the
+// same calls with the same arguments.
+
+#include "tests/browser/frame_calls.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/glut.h"
+
+namespace {
+
+bool tracing = false;
+std::vector<std::string> calls;
+
+std::string number(double value, bool isFloat) {
+    char text[40];
+    std::snprintf(text, sizeof text, isFloat ? "%.9g" : "%.17g", value);
+    return text;
+}
+
+void record(const char* name, std::initializer_list<std::string> args) {
+    if (!tracing)
+        return;
+    std::string call = std::string("[\"") + name + "\"";
+    for (const std::string& a : args)
+        call += ", " + a;
+    calls.push_back(call + "]");
+}
+
+std::string ints(int value) {
+    return std::to_string(value);
+}
+
+std::string floats(float value) {
+    return number(static_cast<double>(value), true);
+}
+
+// A light's or a material's parameter, as its values.
+std::string values(GLenum pname, const GLfloat* v) {
+    const int count = pname == GL_SHININESS || pname == GL_SPOT_EXPONENT ||
+                              pname == GL_SPOT_CUTOFF || pname == GL_CONSTANT_ATTENUATION ||
+                              pname == GL_LINEAR_ATTENUATION || pname == GL_QUADRATIC_ATTENUATION
+                          ? 1
+                      : pname == GL_SPOT_DIRECTION ? 3
+                                                   : 4;
+    std::string text = "[";
+    for (int k = 0; k < count; ++k)
+        text += (k ? ", " : "") + floats(v[k]);
+    return text + "]";
+}
+
+} // namespace
+
+std::string traceFrame(void (*display)()) {
+    calls.clear();
+    tracing = true;
+    display();
+    tracing = false;
+    std::string text = "[";
+    for (size_t k = 0; k < calls.size(); ++k)
+        text += (k ? ",\n  " : "\n  ") + calls[k];
+    return text + "]";
+}
+
+extern "C" {
+
+void __real_glClear(GLbitfield mask);
+void __real_glLightfv(GLenum light, GLenum pname, const GLfloat* params);
+void __real_glMaterialfv(GLenum face, GLenum pname, const GLfloat* params);
+void __real_glPushMatrix();
+void __real_glPopMatrix();
+void __real_glTranslatef(GLfloat x, GLfloat y, GLfloat z);
+void __real_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
+void __real_glScalef(GLfloat x, GLfloat y, GLfloat z);
+void __real_glFlush();
+GLenum __real_glGetError();
+void __real_glutSwapBuffers();
+void __real_glutSolidSphere(GLdouble radius, GLint slices, GLint stacks);
+void __real_glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings);
+void __real_glutSolidCube(GLdouble size);
+
+void __wrap_glClear(GLbitfield mask) {
+    record("glClear", {ints(static_cast<int>(mask))});
+    __real_glClear(mask);
+}
+void __wrap_glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
+    record("glLightfv",
+           {ints(static_cast<int>(light)), ints(static_cast<int>(pname)), values(pname, params)});
+    __real_glLightfv(light, pname, params);
+}
+void __wrap_glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
+    record("glMaterialfv",
+           {ints(static_cast<int>(face)), ints(static_cast<int>(pname)), values(pname, params)});
+    __real_glMaterialfv(face, pname, params);
+}
+void __wrap_glPushMatrix() {
+    record("glPushMatrix", {});
+    __real_glPushMatrix();
+}
+void __wrap_glPopMatrix() {
+    record("glPopMatrix", {});
+    __real_glPopMatrix();
+}
+void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    record("glTranslatef", {floats(x), floats(y), floats(z)});
+    __real_glTranslatef(x, y, z);
+}
+void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    record("glRotatef", {floats(angle), floats(x), floats(y), floats(z)});
+    __real_glRotatef(angle, x, y, z);
+}
+void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    record("glScalef", {floats(x), floats(y), floats(z)});
+    __real_glScalef(x, y, z);
+}
+void __wrap_glFlush() {
+    record("glFlush", {});
+    __real_glFlush();
+}
+GLenum __wrap_glGetError() {
+    record("glGetError", {});
+    return __real_glGetError();
+}
+void __wrap_glutSwapBuffers() {
+    record("glutSwapBuffers", {});
+    __real_glutSwapBuffers();
+}
+void __wrap_glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
+    record("glutSolidSphere", {number(radius, false), ints(slices), ints(stacks)});
+    __real_glutSolidSphere(radius, slices, stacks);
+}
+void __wrap_glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings) {
+    record("glutSolidTorus",
+           {number(innerRadius, false), number(outerRadius, false), ints(sides), ints(rings)});
+    __real_glutSolidTorus(innerRadius, outerRadius, sides, rings);
+}
+void __wrap_glutSolidCube(GLdouble size) {
+    record("glutSolidCube", {number(size, false)});
+    __real_glutSolidCube(size);
+}
+
+} // extern "C"
