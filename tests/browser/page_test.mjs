@@ -694,6 +694,32 @@ test('on a phone the canvas and every key button are on one screen, with no scro
   }
 });
 
+test('the lesson comes under the canvas on a phone, a step and its picture on one screen, and beside it where there is room', async (t) => {
+  for (const [width, height, beside] of [[390, 844, false], [1400, 900, true]]) {
+    const phone = width < 700;
+    const { page } = await openProgram(t, {
+      beforeLoad: (p) => p.setViewport({ width, height, deviceScaleFactor: phone ? 3 : 1, isMobile: phone, hasTouch: phone }),
+    });
+    await page.$eval('#step-toggle', (b) => b.click());
+    await page.$eval('#step-next', (b) => b.click());
+    await waitInPage(page, 'a step shown', () => /^Last step: /.test(document.getElementById('step-last').textContent));
+    const layout = await page.evaluate(() => ({ scroll: [document.documentElement.scrollWidth, scrollY],
+      boxes: Object.fromEntries(['canvas', 'keys', 'stepper', 'step-next', 'step-play', 'step-delay', 'step-last'].map((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return [id, { left: r.left, top: r.top, right: r.right, bottom: r.bottom }];
+      })) }));
+    const where = `at ${width}x${height}`;
+    assert.ok(layout.scroll[0] <= width && layout.scroll[1] === 0, `the page scrolled ${where}: ${layout.scroll}`);
+    for (const id of ['canvas', 'step-next', 'step-play', 'step-delay', 'step-last']) {
+      const b = layout.boxes[id];
+      assert.ok(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height, `${id} on the screen ${where}: ${JSON.stringify(b)}`);
+    }
+    const { stepper, keys, canvas } = layout.boxes;
+    if (beside) assert.ok(stepper.left >= keys.right && stepper.top < canvas.bottom, `the lesson beside the picture ${where}`);
+    else assert.ok(stepper.top >= keys.bottom, `the lesson under the picture and its buttons ${where}`);
+  }
+});
+
 test('the browser keeps its own keys: only the arrows, space and the program\'s characters are stopped', async (t) => {
   const { page } = await openProgram(t);
   await pauseStill(page);
@@ -781,7 +807,9 @@ test('the page speaks the address\'s language, else the one chosen, else the bro
 // Every text that can be seen or heard on the page, but the program's own (its title, its
 // output, the Events view's lines, which are checked on their own) and the languages' names.
 const pageTexts = (page) => page.evaluate(() => {
-  const skip = (e) => e.closest('#title, #output, #events-log, #language, #step-record tbody, noscript, script, style');
+  // The program's output and code, the record's values and the lines of the Events view are
+  // not the page's words.
+  const skip = (e) => e.closest('#title, #output, #events-log, #language, #step-record tbody, #source-view, #frame-calls code, noscript, script, style');
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
   const texts = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -961,29 +989,75 @@ const markedFields = (page) => page.$$eval('#step-record tbody tr', (rows) => ro
   .filter((r) => r.querySelector('mark'))
   .map((r) => [r.cells[0].textContent, r.querySelector('mark').textContent, r.cells[1].textContent]));
 
+// The source view's highlighted lines, {file, code}; each must be a <mark> with aria-current,
+// and the first must be scrolled into the view.
+async function ranLines(page) {
+  const seen = await page.evaluate(() => {
+    const view = document.getElementById('source-view');
+    const lines = [...view.querySelectorAll('.line[aria-current]')];
+    const first = lines[0]?.getBoundingClientRect(), box = view.getBoundingClientRect();
+    return { marks: view.querySelectorAll('.line mark').length,
+      firstShown: !first || (first.top >= box.top && first.bottom <= box.bottom),
+      lines: lines.map((l) => ({ file: l.parentElement.dataset.file, code: l.querySelector('mark > code')?.textContent ?? null })) };
+  });
+  assert.equal(seen.marks, seen.lines.length, 'every highlighted line is a <mark>, and only those');
+  assert.ok(seen.firstShown, 'the first line that ran is scrolled into the source view');
+  return seen.lines;
+}
+
+// The lines that ran are all in one file, include a line with each of the fragments in has, and
+// none with a fragment in not.
+async function expectRan(page, { file, has, not = [] }, what) {
+  const lines = await ranLines(page);
+  assert.deepEqual([...new Set(lines.map((l) => l.file))], [file], `${what}: the files of the lines that ran`);
+  for (const fragment of has)
+    assert.ok(lines.some((l) => l.code.includes(fragment)), `${what}: no highlighted line holds "${fragment}": ${JSON.stringify(lines)}`);
+  for (const fragment of not)
+    assert.ok(!lines.some((l) => l.code.includes(fragment)), `${what}: a line with "${fragment}" is highlighted`);
+}
+
 test('in step mode each input waits, and Next delivers it alone and marks what it changed', async (t) => {
   const { page } = await openProgram(t);
   await pauseStill(page); // paused: no idle step comes between the steps
   await stepOn(page);
   const box = await canvasBox(page);
+  // Each with the lines its handler ran (see expectRan).
+  const keyboard = 'input/keyboard.cpp', mouse = 'input/mouse.cpp';
   const cases = [
     { input: () => page.keyboard.press('+'), line: "keyboard '+' (43) at 225, 125",
-      marked: [['orbitSpeed', '0.3131', 'was 0.31']], frame: false },
+      marked: [['orbitSpeed', '0.3131', 'was 0.31']], frame: false,
+      ran: { file: keyboard, has: ['void onKey(', 'switch (key)', 'case kKeyPlus:'], not: ['case kKeyMinus:', 'case kKeyEnter:', 'default:'] } },
     { input: () => page.keyboard.press('ArrowUp'), line: 'special GLUT_KEY_UP (101) at 225, 125',
-      marked: [['tilt', '−49', 'was −50']], frame: true },
+      marked: [['tilt', '−49', 'was −50']], frame: true,
+      ran: { file: keyboard, has: ['case GLUT_KEY_UP:', 'glutPostRedisplay();'], not: ['case GLUT_KEY_DOWN:', 'default: return;', 'case kKeyPlus:'] } },
     { input: async () => { await page.mouse.move(box.x + 200, box.y + 100); await page.mouse.down({ button: 'middle' }); },
       line: 'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100',
-      marked: [['mouseButton', '1', 'was 0'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '200', 'was 225'], ['lastMouseY', '100', 'was 125']], frame: false },
-    { input: () => page.mouse.move(box.x + 210, box.y + 100), line: 'motion at 210, 100', marked: [], frame: false },
+      marked: [['mouseButton', '1', 'was 0'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '200', 'was 225'], ['lastMouseY', '100', 'was 125']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 1;'], not: ['scene.mouseDown = 0;', 'pan(x, y)'] } },
+    // Held, the middle button passes the fence and is turned away by the switch.
+    { input: () => page.mouse.move(box.x + 210, box.y + 100), line: 'motion at 210, 100', marked: [], frame: false,
+      ran: { file: mouse, has: ['if (scene.mouseDown != 1)', 'default: break; // other buttons'], not: ['return;', 'pan(x, y)', 'zoom(x, y)'] } },
     { input: () => page.mouse.up({ button: 'middle' }), line: 'mouse GLUT_MIDDLE_BUTTON GLUT_UP at 210, 100',
-      marked: [['mouseDown', '0', 'was 1'], ['lastMouseX', '210', 'was 200']], frame: false },
+      marked: [['mouseDown', '0', 'was 1'], ['lastMouseX', '210', 'was 200']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 0;'], not: ['scene.mouseDown = 1;'] } },
     { input: async () => { await page.mouse.move(box.x + 100, box.y + 100); await page.mouse.down(); },
       line: 'mouse GLUT_LEFT_BUTTON GLUT_DOWN at 100, 100',
-      marked: [['mouseButton', '0', 'was 1'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '100', 'was 210']], frame: false },
+      marked: [['mouseButton', '0', 'was 1'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '100', 'was 210']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 1;'] } },
     { input: () => page.mouse.move(box.x + 120, box.y + 100), line: 'motion at 120, 100',
-      marked: [['panX', '1', 'was 0'], ['lastMouseX', '120', 'was 100']], frame: true },
-    { input: () => page.mouse.up(), line: 'mouse GLUT_LEFT_BUTTON GLUT_UP at 120, 100',
-      marked: [['mouseDown', '0', 'was 1']], frame: false },
+      marked: [['panX', '1', 'was 0'], ['lastMouseX', '120', 'was 100']], frame: true,
+      ran: { file: mouse, has: ['case GLUT_LEFT_BUTTON: pan(x, y);', 'void pan(int x, int y)', 'scene.panX = '], not: ['return;', 'const float next = scene.zoom'] } },
+    // The right button pressed and let go during the left drag: the program hears the release,
+    // and the next motion, with the left button still held, stops at the fence.
+    { input: () => page.mouse.down({ button: 'right' }), line: 'mouse GLUT_RIGHT_BUTTON GLUT_DOWN at 120, 100',
+      marked: [['mouseButton', '2', 'was 0']], frame: false, ran: { file: mouse, has: ['scene.mouseDown = 1;'] } },
+    { input: () => page.mouse.up({ button: 'right' }), line: 'mouse GLUT_RIGHT_BUTTON GLUT_UP at 120, 100',
+      marked: [['mouseDown', '0', 'was 1']], frame: false, ran: { file: mouse, has: ['scene.mouseDown = 0;'] } },
+    { input: () => page.mouse.move(box.x + 130, box.y + 100), line: 'motion at 130, 100', marked: [], frame: false,
+      ran: { file: mouse, has: ['if (scene.mouseDown != 1)', 'return;'], not: ['switch (scene.mouseButton)', 'pan(x, y)'] } },
+    { input: () => page.mouse.up(), line: 'mouse GLUT_LEFT_BUTTON GLUT_UP at 130, 100',
+      marked: [['mouseButton', '0', 'was 2'], ['lastMouseX', '130', 'was 120']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 0;'] } },
   ];
   for (const c of cases) {
     const before = await state(page);
@@ -994,22 +1068,28 @@ test('in step mode each input waits, and Next delivers it alone and marks what i
     assert.ok(waiting.startsWith('Waiting, oldest first: '), waiting);
     assert.equal(await nextStep(page), `Last step: ${c.line}`);
     assert.deepEqual(await markedFields(page), c.marked.map(([f, v, w]) => [f, v, `${v} (${w})`]), c.line);
+    await expectRan(page, c.ran, c.line);
     // A handler that asked for a frame leaves it as the next step; none waits otherwise.
     assert.equal(await queued(page), c.frame ? 'No input waits. A frame is asked for.' : 'No input waits.', c.line);
     if (c.frame) {
       const frames = (await counters(page)).frames;
       assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
       assert.equal((await counters(page)).frames, frames + 1, 'the frame step drew one frame');
+      await expectRan(page, { file: 'render/frame.cpp', has: ['glClear(', 'drawRingScene();', 'glutSwapBuffers();'],
+        not: ['std::printf('] }, `${c.line}'s frame`);
+      // The frame step shows the calls it made.
+      assert.match(await page.$eval('#frame-count', (e) => e.textContent), /^onDisplay made \d+ calls, in this order:$/);
     }
   }
   // Paused, with nothing waiting, there is nothing to step.
   assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
   // Running, a step with nothing waiting is one idle step.
   await page.keyboard.press(' ');
-  assert.equal(await nextStep(page), "Last step: keyboard ' ' (32) at 120, 100");
+  assert.equal(await nextStep(page), "Last step: keyboard ' ' (32) at 130, 100");
   const steps = (await counters(page)).steps;
   assert.equal(await nextStep(page), 'Last step: an idle step → onIdle');
   assert.equal((await counters(page)).steps, steps + 1);
+  await expectRan(page, { file: 'input/animation.cpp', has: ['scene.orbitAngle += scene.orbitSpeed;', 'glutPostRedisplay();'] }, 'the idle step');
   // Turned off, what waits is delivered in order, and the loop runs free again.
   await page.keyboard.press('+');
   await page.keyboard.press('-');
@@ -1090,6 +1170,60 @@ test('the same inputs stepped or free give the same record, to the last bit, and
   assert.ok(Buffer.compare(Buffer.from(stepped.picture.rgba), Buffer.from(free.picture.rgba)) === 0, 'the same picture, pixel for pixel');
 });
 
+// One frame's calls, captured on request: the display handler's own GL, GLU and GLUT calls,
+// which must be the desktop program's at the same state, call for call and argument for
+// argument; floats are compared as the floats they are.
+const sameNumber = (page, desktop) => page === desktop || f32(desktop) === page;
+function sameCall(page, desktop) {
+  return page.length === desktop.length && page.every((v, k) => (Array.isArray(v)
+    ? Array.isArray(desktop[k]) && v.length === desktop[k].length && v.every((x, i) => sameNumber(x, desktop[k][i]))
+    : typeof v === 'number' ? sameNumber(v, desktop[k]) : v === desktop[k]));
+}
+
+test('a captured frame lists the display handler\'s calls in order, indented and labelled, as the desktop makes them', async (t) => {
+  const { page } = await openProgram(t);
+  await pauseStill(page);
+  assert.equal(await page.evaluate(() => Module.glutFrameCallsRecorded()), 0, 'calls were recorded before a capture was asked for');
+  await page.$eval('#frame-capture', (b) => b.click());
+  assert.equal(await page.$eval('#frame-count', (e) => e.textContent), 'The next frame drawn will be captured.');
+  // Paused, the next frame is the one that the Up arrow asks for.
+  await page.focus('#canvas');
+  await pressUntil(page, 'ArrowUp', 'the captured frame', () => /^onDisplay made/.test(document.getElementById('frame-count').textContent));
+  const s = await state(page);
+  const calls = (await page.evaluate(() => Module.glutCapturedFrame())).map((c) => [c.name, ...c.args]);
+  const desktop = expectedAt(s, 450, 250, 'captured-frame').model.calls;
+  assert.equal(calls.length, desktop.length, `the page made ${calls.length} calls, the desktop ${desktop.length}`);
+  calls.forEach((call, k) => assert.ok(sameCall(call, desktop[k]), `call ${k}: ${JSON.stringify(call)} on the page, ${JSON.stringify(desktop[k])} on the desktop`));
+  assert.equal(await page.$eval('#frame-count', (e) => e.textContent), `onDisplay made ${desktop.length} calls, in this order:`);
+
+  const lines = await page.$$eval('#frame-calls li', (all) => all.map((li) => ({ depth: Number(li.dataset.depth),
+    code: li.querySelector('code').textContent, label: li.querySelector('.frame-label')?.textContent ?? null })));
+  assert.equal(lines.length, desktop.length);
+  assert.equal(lines[0].code, 'glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)');
+  // Each call one level in for every glPushMatrix before it that no glPopMatrix has closed.
+  let depth = 0;
+  desktop.forEach(([name], k) => {
+    if (name === 'glPopMatrix') depth--;
+    assert.equal(lines[k].depth, depth, `the depth of call ${k}, ${lines[k].code}`);
+    assert.ok(lines[k].code.startsWith(`${name}(`), lines[k].code);
+    if (name === 'glPushMatrix') depth++;
+  });
+  // The shapes by what they are, and the blocks of the matrix stack by what they draw.
+  const label = (code) => lines.filter((l) => l.code.startsWith(code)).map((l) => l.label);
+  assert.deepEqual(label('glutSolid'), ['the white bead', 'the green bead', 'the blue bead', 'the ring',
+    ...Array.from({ length: 10 }, (_, k) => `cube ${k + 1}`)]);
+  assert.deepEqual(label('glPushMatrix'), ['the whole model', 'the beads', 'the white bead', 'the green bead',
+    'the blue bead', 'the 10 cubes', ...Array.from({ length: 10 }, (_, k) => `cube ${k + 1}`)]);
+  assert.deepEqual(label('glMaterialfv'), ['the white bead', 'the green bead', 'the blue bead', 'the ring', 'the 10 cubes']);
+
+  // Asked for once, one frame is captured: the next one records nothing.
+  const recorded = await page.evaluate(() => Module.glutFrameCallsRecorded());
+  assert.equal(recorded, desktop.length);
+  const frames = (await counters(page)).frames;
+  await pressUntil(page, 'ArrowDown', 'the next frame', (n) => Module.glutCounters().frames > n, frames);
+  assert.equal(await page.evaluate(() => Module.glutFrameCallsRecorded()), recorded, 'a frame not asked for was captured');
+});
+
 // A drag's merged line names only what its motion calls changed: the idle steps between them
 // move the angles, and they are not the motion's.
 test('a drag made while the animation runs makes a line that names no angle', async (t) => {
@@ -1112,10 +1246,18 @@ test('a drag made while the animation runs makes a line that names no angle', as
   assert.match(line, /^motion ×20, last at 100, 120 → onMouseMotion: zoom 1 → [0-9.]+, lastMouseY 100 → 120; asks for a redisplay$/);
 });
 
-test('hidden, the Events view costs nothing; shown and paused, it sets no timer and asks for no frame', async (t) => {
+test('hidden, the Events view and the lesson cost nothing; shown and paused, the view sets no timer and asks for no frame', async (t) => {
   const { page } = await openProgram(t, { beforeLoad: watchTimers });
+  // The lesson on, a step made that reads the lines it ran and captures nothing, and off again.
+  await page.click('#step-toggle');
+  await page.$eval('#step-next', (b) => b.click());
+  await page.click('#step-toggle');
+  await waitInPage(page, 'step mode off', () => document.getElementById('stepper').hidden);
+  const work = () => page.evaluate(() => [Module.glutSourceReads(), Module.glutFrameCallsRecorded()]);
+  const lessonWork = await work();
+  assert.equal(lessonWork[0], 1, 'the step read the lines it ran once');
   // Hidden: over a second of the running program, nothing on the page changes but the canvas's
-  // pixels, and nothing reads the record.
+  // pixels, nothing reads the record, and the lesson reads no line and records no call.
   const quiet = await page.evaluate(() => new Promise((resolve) => {
     let mutations = 0, reads = 0;
     const observer = new MutationObserver((records) => { mutations += records.length; });
@@ -1133,6 +1275,7 @@ test('hidden, the Events view costs nothing; shown and paused, it sets no timer 
   }));
   assert.ok(quiet.steps > 0, 'the program ran');
   assert.deepEqual({ mutations: quiet.mutations, reads: quiet.reads }, { mutations: 0, reads: 0 });
+  assert.deepEqual(await work(), lessonWork, 'hidden, the lesson read the lines that ran or recorded calls');
 
   // Shown and paused: once the last step, frame and counter update have run out, nothing is
   // pending and nothing is asked for.
