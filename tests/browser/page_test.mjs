@@ -1081,6 +1081,14 @@ test('in step mode each input waits, and Next delivers it alone and marks what i
       assert.match(await page.$eval('#frame-count', (e) => e.textContent), /^onDisplay made \d+ calls, in this order:$/);
     }
   }
+  // An input that comes while a frame is asked for is delivered first: inputs, then the frame.
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await nextStep(page), 'Last step: special GLUT_KEY_DOWN (103) at 130, 100');
+  await page.keyboard.press('+');
+  await waitInPage(page, 'the "+" waiting with the frame', () =>
+    document.getElementById('step-queue').textContent === "Waiting, oldest first: keyboard '+' (43) at 130, 100. A frame is asked for.");
+  assert.equal(await nextStep(page), "Last step: keyboard '+' (43) at 130, 100");
+  assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
   // Paused, with nothing waiting, there is nothing to step.
   assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
   // Running, a step with nothing waiting is one idle step.
