@@ -45,19 +45,24 @@ def read_unit(ir_path, source, root):
         if m:
             metadata[m.group(1)] = (m.group(2), fields(m.group(3)))
 
+    # A file of the debug lines is the source's where its path ends with the source's path in the
+    # repository: a build may map the folders it names (-ffile-prefix-map), never the path below.
+    path = os.path.relpath(os.path.realpath(source), os.path.realpath(root)).replace(os.sep, '/')
+
     def file_of(ref):
         kind, f = metadata.get(ref, (None, {}))
         if kind == 'DIFile':
             name = json.loads(f['filename'])
             directory = json.loads(f.get('directory', '""'))
-            return os.path.realpath(os.path.join(directory, name))
+            return os.path.normpath(os.path.join(directory, name)).replace(os.sep, '/')
         return file_of(f['file']) if 'file' in f else None
 
-    own = os.path.realpath(source)
+    def is_own(file):
+        return file is not None and (file == path or file.endswith('/' + path))
 
     def own_line(ref):
         kind, f = metadata.get(ref, (None, {}))
-        if kind != 'DILocation' or file_of(f['scope']) != own:
+        if kind != 'DILocation' or not is_own(file_of(f['scope'])):
             return None
         line = int(f['line'])
         return line if line > 0 else None
@@ -93,10 +98,9 @@ def read_unit(ir_path, source, root):
             if at:
                 flag_lines[current].add(at)
 
-    path = os.path.relpath(own, os.path.realpath(root)).replace(os.sep, '/')
     unit = re.sub(r'\W', '_', path)
     # The file's own functions only: what the headers' inline functions run is not the file's.
-    kept = [name for name, a in arrays.items() if function_file.get(a['function']) == own]
+    kept = [name for name, a in arrays.items() if is_own(function_file.get(a['function']))]
     renamed = {name: 'webSourceFlags_%s_%d' % (unit, k) for k, name in enumerate(kept)}
 
     def rename(line):
@@ -124,18 +128,20 @@ def main(argv):
     out_dir, root, compiler = argv[1], argv[2], argv[3]
     flags = argv[4:marks[0]]
     sources = argv[marks[0] + 1:marks[1]]
-    # Each IR file names the source it was compiled from; the page shows them in the order given.
+    # Each IR file names the source it was compiled from (its path may be mapped, never the
+    # part in the repository); the page shows them in the order given.
     irs = {}
     for ir in argv[marks[1] + 1:]:
         with open(ir, encoding='utf-8') as f:
             m = re.search(r'^source_filename = "(.*)"$', f.read(), re.M)
         if not m:
             sys.exit('source_lines.py: %s is not LLVM IR' % ir)
-        irs[os.path.realpath(m.group(1))] = ir
+        irs[os.path.normpath(m.group(1)).replace(os.sep, '/')] = ir
     os.makedirs(out_dir, exist_ok=True)
     files = []
     for source in sources:
-        ir = irs.get(os.path.realpath(source))
+        path = os.path.relpath(os.path.realpath(source), os.path.realpath(root)).replace(os.sep, '/')
+        ir = next((ir for name, ir in irs.items() if name == path or name.endswith('/' + path)), None)
         if not ir:
             sys.exit('source_lines.py: no IR of %s was given' % source)
         ir_text, unit = read_unit(ir, source, root)
