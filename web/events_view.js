@@ -84,10 +84,11 @@ var LibraryRingSceneEventsView = {
                        EventsView.formatValue(c.to, f.isFloat));
         }
       });
-      return say('event.line', {
+      var text = say('event.line', {
         event: EventsView.eventText(line.event, line.count), handler: line.handler,
         changes: changes.length ? changes.join(', ') : say('event.noChange'),
         redisplay: say(line.redisplay ? 'event.redisplay' : 'event.noRedisplay')});
+      return line.event.replayed ? say('event.replayed', {line: text}) : text;
     },
 
     // The record's fields as the step mode's table shows them: each value as the record holds
@@ -122,7 +123,8 @@ var LibraryRingSceneEventsView = {
         // The motion events of one drag, one after another, make one line. It names what its
         // own handler calls changed, from before the first that changed a field to after the
         // last: the idle steps between them change the angles, and are not the motion's.
-        if (event.what == 'motion' && last && last.event.what == 'motion' && last === v.lastLine) {
+        if (event.what == 'motion' && last && last.event.what == 'motion' && last === v.lastLine &&
+            !last.event.replayed == !event.replayed) {
           line = last;
           line.count++;
           line.event = event;

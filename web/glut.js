@@ -41,6 +41,9 @@
  * - Step mode holds the loop for the page's lesson: every input waits in a queue, and each step
  *   makes one handler call, the oldest input's, else the frame asked for, else an idle step.
  *   It changes when a handler runs, never what it does.
+ * - A session (web/session.js) is recorded as the handler calls GLUT makes, and replayed from
+ *   the program's start by making the same calls with the same idle steps between them, at
+ *   once or, in step mode, one a step; live inputs wait until the replay ends.
  * - One observer (GLUT.observer, null unless the page's lesson watches) is told before and
  *   after each handler runs, at each redisplay request and at each registration of the idle
  *   handler, and one watch (GLUT.frameWatch) before and after the next frame only. Unwatched,
@@ -83,6 +86,10 @@ var LibraryRingSceneGlut = {
     resizeObserver: null,
     observer: null,     // told of every handler call, redisplay request and idle registration
     frameWatch: null,   // told before and after the next frame only (the page's frame capture)
+    recorder: null,     // told of every handler call while a session is recorded
+    // A session being replayed: {calls: [{idle, event}], at, idleLeft, idleAfter, record}, the
+    // next call and the idle steps still to make before it. Live inputs wait until it ends.
+    replay: null,
     // Step mode: GLUT delivers nothing by itself, and each step makes one handler call.
     stepping: false,
     queue: [],          // [{slot, event, run}]: the inputs not yet delivered, oldest first
@@ -123,6 +130,7 @@ var LibraryRingSceneGlut = {
     // the program's end, not an error.
     runHandler: function(handler, event, run) {
       if (GLUT.ended) return;
+      if (GLUT.recorder) GLUT.recorder(event);
       var observer = GLUT.observer;
       var watched = observer ? observer.before(event, handler) : null;
       try {
@@ -140,7 +148,7 @@ var LibraryRingSceneGlut = {
     // call's arguments are taken when the input comes, as a window system's event holds them;
     // the handler is the one in the slot when the call is made.
     dispatch: function(slot, event, run) {
-      if (GLUT.stepping) {
+      if (GLUT.stepping || GLUT.replay) {
         GLUT.queue.push({slot: slot, event: event, run: run});
         GLUT.steppingChanged();
         return;
@@ -152,23 +160,31 @@ var LibraryRingSceneGlut = {
     // one idle step if an idle handler is registered. Says which, or null for none.
     step: function() {
       if (GLUT.ended) return null;
+      // A replay's calls come first, each followed by the frame it asks for; live inputs wait.
+      if (GLUT.replay) {
+        if (GLUT.steppedFrame && GLUT.replay.started) return GLUT.frameStep();
+        var replayed = GLUT.replayStep();
+        if (replayed) return replayed;
+      }
       var item = GLUT.queue.shift();
       if (item) {
         GLUT.steppingChanged();
         GLUT.deliverQueued(item);
         return item.event;
       }
-      if (GLUT.steppedFrame) {
-        GLUT.steppedFrame = false;
-        GLUT.steppingChanged();
-        GLUT.drawFrame();
-        return {what: 'display'};
-      }
+      if (GLUT.steppedFrame) return GLUT.frameStep();
       if (GLUT.idleFunc) {
         GLUT.runIdle();
         return {what: 'idle'};
       }
       return null;
+    },
+
+    frameStep: function() {
+      GLUT.steppedFrame = false;
+      GLUT.steppingChanged();
+      GLUT.drawFrame();
+      return {what: 'display'};
     },
 
     // Step mode on: the loop holds what is pending. Off: what is queued is delivered, in order,
@@ -180,6 +196,7 @@ var LibraryRingSceneGlut = {
         if (GLUT.holdLoop()) GLUT.steppedFrame = true;
       } else {
         GLUT.stepping = false;
+        GLUT.runReplay();
         while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());
         if (GLUT.steppedFrame) {
           GLUT.steppedFrame = false;
@@ -188,6 +205,72 @@ var LibraryRingSceneGlut = {
         GLUT.scheduleIdle();
       }
       GLUT.steppingChanged();
+    },
+
+    // The replay's next call: an idle step while the call has some before it, else the call
+    // itself, as GLUT delivers an input. Says which, or null once the replay has ended.
+    replayStep: function() {
+      var r = GLUT.replay;
+      if (!r || GLUT.ended) return null;
+      r.started = true; // the frames it asks for come after its first call, not before
+      if (r.idleLeft > 0) {
+        r.idleLeft--;
+        // A session that was changed may make steps with no idle handler registered: they are
+        // lost, and the record at the end says so.
+        if (GLUT.idleFunc) GLUT.runIdle();
+        return {what: 'idle', replayed: true};
+      }
+      if (r.at == r.calls.length) {
+        GLUT.endReplay();
+        return null;
+      }
+      var call = r.calls[r.at++];
+      r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
+      if (call.event.what == 'reshape') r.reshaped = call.event;
+      GLUT.deliverQueued({slot: GLUT.kSlots[call.event.what], event: call.event,
+                          run: function() { GLUT.call(call.event); }});
+      return call.event;
+    },
+
+    // The whole replay at once, unless the page steps it.
+    runReplay: function() {
+      while (GLUT.replay && !GLUT.stepping && !GLUT.ended) GLUT.replayStep();
+    },
+
+    // The replay has ended: the program is told of the window's size if it is not the one the
+    // session gave it, the page of the record the session ended with, and what waited runs.
+    endReplay: function() {
+      var r = GLUT.replay;
+      GLUT.replay = null;
+      if (Module['onReplayEnd']) Module['onReplayEnd'](r.record, r.calls.length);
+      if (r.reshaped && (r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height))
+        GLUT.deliverReshape(GLUT.width, GLUT.height);
+      if (!GLUT.stepping) {
+        while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());
+        GLUT.scheduleIdle();
+      }
+      GLUT.steppingChanged();
+    },
+
+    // An input's handler, by its event, and the call with what GLUT passes it.
+    kSlots: {keyboard: 'keyboardFunc', special: 'specialFunc', mouse: 'mouseFunc', motion: 'motionFunc',
+             reshape: 'reshapeFunc'},
+    call: function(e) {
+      var handler = GLUT[GLUT.kSlots[e.what]];
+      switch (e.what) {
+      case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
+      case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
+      case 'mouse': {{{ makeDynCall('viiii', 'handler') }}}(e.button, e.state, e.x, e.y); break;
+      case 'motion': {{{ makeDynCall('vii', 'handler') }}}(e.x, e.y); break;
+      case 'reshape': {{{ makeDynCall('vii', 'handler') }}}(e.width, e.height); break;
+      }
+    },
+
+    // An input: its handler called now, or queued (see dispatch).
+    input: function(event) {
+      var slot = GLUT.kSlots[event.what];
+      if (!GLUT[slot]) return;
+      GLUT.dispatch(slot, event, function() { GLUT.call(event); });
     },
 
     // A queued input's call, to the handler in its slot now, if there is one.
@@ -213,44 +296,27 @@ var LibraryRingSceneGlut = {
     },
 
     deliverSpecial: function(key) {
-      if (!GLUT.specialFunc) return;
-      var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.dispatch('specialFunc', {what: 'special', key: key, x: x, y: y}, function() {
-        {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(key, x, y);
-      });
+      GLUT.input({what: 'special', key: key, x: GLUT.pointer.x, y: GLUT.pointer.y});
     },
 
     deliverKey: function(code) {
-      if (!GLUT.keyboardFunc) return;
-      var x = GLUT.pointer.x, y = GLUT.pointer.y;
-      GLUT.dispatch('keyboardFunc', {what: 'keyboard', code: code, x: x, y: y}, function() {
-        {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, x, y);
-      });
+      GLUT.input({what: 'keyboard', code: code, x: GLUT.pointer.x, y: GLUT.pointer.y});
     },
 
     deliverButton: function(button, state, at) {
       GLUT.pointer = at;
-      if (!GLUT.mouseFunc) return;
-      GLUT.dispatch('mouseFunc', {what: 'mouse', button: button, state: state, x: at.x, y: at.y}, function() {
-        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, at.x, at.y);
-      });
+      GLUT.input({what: 'mouse', button: button, state: state, x: at.x, y: at.y});
     },
 
     // Motion to where the pointer already is makes no call, as no X event reports it.
     deliverMotion: function(at) {
       if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
       GLUT.pointer = at;
-      if (!GLUT.motionFunc) return;
-      GLUT.dispatch('motionFunc', {what: 'motion', x: at.x, y: at.y}, function() {
-        {{{ makeDynCall('vii', 'GLUT.motionFunc') }}}(at.x, at.y);
-      });
+      GLUT.input({what: 'motion', x: at.x, y: at.y});
     },
 
     deliverReshape: function(width, height) {
-      if (!GLUT.reshapeFunc) return;
-      GLUT.dispatch('reshapeFunc', {what: 'reshape', width: width, height: height}, function() {
-        {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
-      });
+      GLUT.input({what: 'reshape', width: width, height: height});
     },
 
     onKeydown: function(event) {
@@ -564,6 +630,7 @@ var LibraryRingSceneGlut = {
       if (GLUT.ended) return;
       GLUT.ended = true;
       GLUT.queue = [];
+      GLUT.replay = GLUT.recorder = null;
       GLUT.steppedFrame = false;
       if (GLUT.observer && GLUT.observer.end) GLUT.observer.end();
       GLUT.observer = GLUT.frameWatch = null;
@@ -689,9 +756,11 @@ var LibraryRingSceneGlut = {
     GLUT.requestFrame();
   },
 
+  // A session to replay starts with the reshape that it recorded, in place of this one.
   glutMainLoop: function() {
     var canvas = Module['canvas'];
-    GLUT.deliverReshape(GLUT.width, GLUT.height);
+    if (GLUT.replay) GLUT.runReplay();
+    else GLUT.deliverReshape(GLUT.width, GLUT.height);
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);
       try {
@@ -702,6 +771,7 @@ var LibraryRingSceneGlut = {
     }
     GLUT.watchPixelRatio();
     GLUT.requestFrame();
+    if (Module['onMainLoop']) Module['onMainLoop']();
     throw 'unwind';
   },
 };

@@ -13,7 +13,7 @@ target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedanti
 # Start again begins with fresh memory; the page's own GLUT, its record reader and its Events
 # view are libraries of their own (web/README.md names what they share with the page).
 set(ring_scene_web_libraries ${web_dir}/glut.js ${web_dir}/page_state.js ${web_dir}/events_view.js
-  ${web_dir}/source_view.js ${web_dir}/frame_capture.js)
+  ${web_dir}/source_view.js ${web_dir}/frame_capture.js ${web_dir}/session.js)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
   -sSINGLE_FILE=1
@@ -26,7 +26,7 @@ set(ring_scene_web_link_options
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
 )
-file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\"]\n")
+file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\"]\n")
 foreach(library ${ring_scene_web_libraries})
   list(APPEND ring_scene_web_link_options "--js-library=${library}")
 endforeach()

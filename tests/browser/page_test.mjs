@@ -6,7 +6,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PNG } from 'pngjs';
@@ -1252,6 +1252,203 @@ test('a drag made while the animation runs makes a line that names no angle', as
   const line = await waitInPage(page, 'the drag\'s line', () =>
     [...document.querySelectorAll('#events-log div')].map((d) => d.textContent).find((l) => l.startsWith('motion ×20')));
   assert.match(line, /^motion ×20, last at 100, 120 → onMouseMotion: zoom 1 → [0-9.]+, lastMouseY 100 → 120; asks for a redisplay$/);
+});
+
+// Sessions: the calls GLUT makes, recorded from the program's start, replayed from it.
+const sessionStatus = (page) => page.$eval('#session-status', (e) => e.textContent);
+// The session's file, as the page offers it, and its link.
+async function stopRecording(page) {
+  await page.$eval('#record', (b) => b.click());
+  await waitInPage(page, 'the session offered', () => !document.getElementById('session-offer').hidden &&
+    document.getElementById('session-link').href.includes('#session='));
+  return page.evaluate(async () => ({ json: await (await fetch(document.getElementById('session-file').href)).text(),
+    link: document.getElementById('session-link').href, state: Module.sceneState() }));
+}
+async function startRecording(page) {
+  await page.evaluate(() => { window.runBefore = Module; });
+  await page.$eval('#record', (b) => b.click());
+  // Running, its first frame; in step mode it starts held.
+  await waitInPage(page, 'the recording run', () => Module !== window.runBefore && Module.glutCounters &&
+    (Module.glutCounters().frames > 0 || !document.getElementById('stepper').hidden));
+  await page.focus('#canvas');
+}
+// A session replayed from its file, chosen with the page's file input, in the page given.
+async function replayFile(page, json, name) {
+  const path = join(outputDir, `${name}-${browser.name}.json`);
+  writeFileSync(path, json);
+  await page.evaluate(() => { window.runBefore = Module; });
+  await (await page.$('#replay-file')).uploadFile(path);
+}
+const replayedAll = (page) => waitInPage(page, 'the replay\'s end', () =>
+  /^Replayed \d+ calls/.test(document.getElementById('session-status').textContent) && document.getElementById('session-status').textContent);
+
+test('a session of over 200 calls of every kind replays from its file and from its link to the same record and picture', async (t) => {
+  const { page } = await openProgram(t, { beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }) });
+  await startRecording(page);
+  assert.match(await sessionStatus(page), /^Recording from the program's start/);
+  const box = await canvasBox(page);
+  const at = (x, y) => [box.x + x, box.y + y];
+  // Keys and the buttons, with the animation running, paused and running again between them.
+  for (const key of ['+', '+', 'ArrowUp', '-', 'Enter', ' ', 'ArrowDown', ' ', '+', 'a', 'ArrowUp', '-', ' ', 'ArrowDown', ' '])
+    await pressUntil(page, key, `${key} taken`, (n) => Module.glutCounters().frames > n, (await counters(page)).frames);
+  await page.$eval('button.key[data-key="43"]', (b) => b.click());
+  await page.$eval('button.key[data-special="101"]', (b) => b.click());
+  // Both drags and a pinch, with idle steps between their motions.
+  for (const [button, to] of [['left', [260, 90]], ['right', [140, 160]]]) {
+    await page.mouse.move(...at(200, 120));
+    await page.mouse.down({ button });
+    await page.mouse.move(...at(...to), { steps: 100 });
+    await page.mouse.up({ button });
+  }
+  const a = await page.touchscreen.touchStart(...at(200, 125));
+  const b = await page.touchscreen.touchStart(...at(260, 125));
+  for (let x = 261; x <= 300; x++) await b.move(...at(x, 125));
+  await b.end();
+  await a.end();
+  await waitInPage(page, 'the pinch released', () => Module.sceneState().mouseDown === 0);
+  // A resize, and back to the first size, so that the last picture has the replay's size.
+  for (const [w, h] of [[600, 300], [450, 250]]) {
+    await page.evaluate(([w, h]) => { Module.canvas.style.width = `${w}px`; Module.canvas.style.height = `${h}px`; }, [w, h]);
+    await waitInPage(page, `the drawing buffer following ${w}x${h}`, ([w, h]) => Module.canvas.width === w &&
+      Module.canvas.height === h, [w, h]);
+  }
+  await page.focus('#canvas');
+  await pressUntil(page, ' ', 'the last pause', () => Module.sceneState().animating === 0);
+  const recorded = await stopRecording(page);
+  const session = JSON.parse(recorded.json);
+  const kinds = new Set(session.calls.map((c) => c[1]));
+  t.diagnostic(`${session.calls.length} calls, ${recorded.json.length} bytes as a file, ${recorded.link.length} characters as a link`);
+  assert.ok(session.calls.length >= 200, `only ${session.calls.length} calls`);
+  assert.deepEqual([...kinds].sort(), ['k', 'm', 'r', 's', 'v'], 'a call of every kind');
+  assert.ok(session.calls.filter((c) => c[1] === 'r').length >= 3, 'the start and the two resizes');
+  assert.deepEqual([session.format, session.program, session.version], [1, 'ring-scene', process.env.RING_SCENE_VERSION]);
+  assert.deepEqual(session.record, recorded.state, 'the session keeps the record it ended with');
+  assert.ok(recorded.link.length < 8192, `the link is ${recorded.link.length} characters`);
+  writeFileSync(join(outputDir, `session-recorded-in-${browser.name}.json`), recorded.json);
+  await fence(page);
+  const recordedPicture = await picture(page);
+
+  // From the file, in a fresh page; then from the link, in another.
+  const fromFile = await openProgram(t);
+  await replayFile(fromFile.page, recorded.json, 'session');
+  const fromLink = await openProgram(t, { url: recorded.link });
+  for (const [how, replay] of [['its file', fromFile.page], ['its link', fromLink.page]]) {
+    assert.equal(await replayedAll(replay), `Replayed ${session.calls.length} calls: the record is the one that was recorded.`, how);
+    assert.deepEqual(await state(replay), recorded.state, `replayed from ${how}, the record is not the one recorded`);
+    // In front: a page behind another is hidden, and holds its frames.
+    await replay.bringToFront();
+    await replay.focus('#canvas');
+    await fence(replay);
+    const seen = await picture(replay);
+    assert.ok(Buffer.compare(Buffer.from(seen.rgba), Buffer.from(recordedPicture.rgba)) === 0,
+      `replayed from ${how}, the picture is not the recorded one, pixel for pixel`);
+  }
+});
+
+test('a session recorded in Chromium replays in Firefox to the same record', async (t) => {
+  const path = join(outputDir, 'session-recorded-in-chromium.json');
+  if (!inFirefox() || !existsSync(path)) {
+    t.skip(inFirefox() ? 'no session was recorded in Chromium in this run' : 'replayed in Firefox only');
+    return;
+  }
+  const json = readFileSync(path, 'utf8');
+  const { page } = await openProgram(t);
+  await replayFile(page, json, 'session-from-chromium');
+  assert.match(await replayedAll(page), /the record is the one that was recorded\.$/);
+  assert.deepEqual(await state(page), JSON.parse(json).record);
+});
+
+test('recorded and replayed in step mode, a session is one recorded call a step, each marked as replayed', async (t) => {
+  const { page } = await openProgram(t);
+  await page.click('#events-toggle');
+  await stepOn(page);
+  await startRecording(page);
+  // Started held: its reshape, its frame, an idle step and its frame, then "+" and the pause.
+  const steps = async (count) => { for (let k = 0; k < count; k++) await nextStep(page); };
+  await steps(4);
+  await page.keyboard.press('+');
+  await page.keyboard.press(' ');
+  await waitInPage(page, 'two keys waiting', () => (document.getElementById('step-queue').textContent.match(/keyboard/g) || []).length === 2);
+  await steps(2);
+  const recorded = await stopRecording(page);
+  const session = JSON.parse(recorded.json);
+  assert.deepEqual(session.calls.map((c) => [c[0], c[1]]), [[0, 'r'], [1, 'k'], [0, 'k']]);
+  assert.equal(session.idle, 0);
+
+  await replayFile(page, recorded.json, 'stepped-session');
+  await waitInPage(page, 'the replaying run', () => Module !== window.runBefore && Module.glutStep);
+  assert.equal(await sessionStatus(page), 'Replaying a session of 3 calls.');
+  const expected = ['reshape to 450 × 250 (replayed)', 'the frame asked for → onDisplay', 'an idle step → onIdle (replayed)',
+    'the frame asked for → onDisplay', "keyboard '+' (43) at 0, 0 (replayed)", "keyboard ' ' (32) at 0, 0 (replayed)"];
+  for (const step of expected) assert.equal(await nextStep(page), `Last step: ${step}`);
+  assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
+  assert.equal(await sessionStatus(page), 'Replayed 3 calls: the record is the one that was recorded.');
+  assert.deepEqual(await state(page), recorded.state);
+  const lines = await waitInPage(page, 'the replayed lines', () => {
+    const all = [...document.querySelectorAll('#events-log div')].map((d) => d.textContent);
+    return all.filter((l) => l.endsWith('(replayed)')).length === 3 && all;
+  });
+  assert.ok(lines.includes("keyboard '+' (43) at 0, 0 → onKey: orbitSpeed 0.31 → 0.3131; no redisplay (replayed)"), lines.join('\n'));
+});
+
+// Bad sessions, as files and as links: each refused with its reason, none of its calls made,
+// and the page then answers real input.
+test('a bad session is refused with its reason, nothing of it is delivered, and the page answers input', async (t) => {
+  const good = { format: 1, program: 'ring-scene', version: '1', calls: [[0, 'r', 450, 250], [2, 'k', 43, 0, 0]], idle: 0,
+    record: { tilt: -50 } };
+  const session = (change) => JSON.stringify(Object.assign({}, good, change));
+  const cases = [
+    ['not JSON', 'hello', 'This file is not a session: it is not JSON.'],
+    ['not a session', '{"calls": []}', 'This is not a session of this program.'],
+    ['another format', session({ format: 2 }), 'This session is in format 2; this page reads format 1.'],
+    ['too long', session({ calls: Array.from({ length: 10001 }, () => [0, 'k', 43, 0, 0]) }),
+      'This session has 10001 calls; a session holds at most 10000.'],
+    ['too many idle steps', session({ idle: 999999, calls: [[9, 'k', 43, 0, 0]] }), 'This session makes 1000008 idle steps; a session makes at most 1000000.'],
+    ['a key out of range', session({ calls: [[0, 'k', 256, 0, 0]] }), 'Call 1 of this session has a value out of its range: code = 256.'],
+    ['a position out of range', session({ calls: [[0, 'v', 2 ** 31, 0]] }), 'Call 1 of this session has a value out of its range: x = 2147483648.'],
+    ['an unknown kind', session({ calls: [[0, 'r', 450, 250], [0, 'j', 1]] }), 'Call 2 of this session is of no kind that GLUT delivers: "j".'],
+    ['a negative count', session({ calls: [[-1, 'k', 43, 0, 0]] }), 'Call 1 of this session has no valid count of idle steps: -1.'],
+  ];
+  const refused = ' Nothing of it was replayed: the program runs as if the page had been opened plainly.';
+  const { page } = await openProgram(t);
+  const before = await pauseStill(page);
+  for (const [what, json, reason] of cases) {
+    await replayFile(page, json, 'bad-session');
+    assert.equal(await waitInPage(page, `${what} refused`, (r) => document.getElementById('session-status').textContent === r &&
+      document.getElementById('session-status').textContent, reason + refused), reason + refused, what);
+    assert.ok(await page.evaluate(() => Module === window.runBefore), `${what}: the program was started again`);
+  }
+  assert.deepEqual(await state(page), before, 'a refused session changed the record');
+  await page.focus('#canvas');
+  await pressUntil(page, '+', 'the "+" after the refusals', (v) => Module.sceneState().orbitSpeed === v, f32(before.orbitSpeed * kFactor));
+
+  // Links cut short or altered: the page opens plainly, at its first record, and says why.
+  const { page: recorder } = await openProgram(t);
+  await startRecording(recorder);
+  await pressUntil(recorder, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  const { link } = await stopRecording(recorder);
+  const code = link.split('#session=')[1];
+  const middle = Math.floor(code.length / 2);
+  for (const [what, changed] of [['cut short', code.slice(0, -6)],
+    ['altered', code.slice(0, middle) + (code[middle] === 'A' ? 'B' : 'A') + code.slice(middle + 1)]]) {
+    const { page: linked } = await openProgram(t, { url: `${pageUrl}#session=${changed}` });
+    assert.equal(await sessionStatus(linked), 'The session in this address is cut short or altered.' + refused, what);
+    const s = await state(linked);
+    assert.equal(s.tilt, -50, `${what}: a call of the link was made`);
+    await linked.focus('#canvas');
+    await pressUntil(linked, '+', `the "+" after the ${what} link`, () => Module.sceneState().orbitSpeed === Math.fround(Math.fround(0.31) * Math.fround(1.01)));
+  }
+});
+
+test('the address starts the page paused with #paused, and in French with #lang=fr', async (t) => {
+  const { page } = await openProgram(t, { url: `${pageUrl}#paused&lang=fr` });
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr');
+  const s = await state(page);
+  assert.deepEqual([s.animating, s.orbitAngle], [0, 0], 'paused before the first idle step');
+  // Recorded, the space press is the session's own.
+  await startRecording(page);
+  const { json } = await stopRecording(page);
+  assert.deepEqual(JSON.parse(json).calls.map((c) => c.slice(1)), [['r', 450, 250], ['k', 32, 0, 0]]);
 });
 
 test('hidden, the Events view and the lesson cost nothing; shown and paused, the view sets no timer and asks for no frame', async (t) => {
