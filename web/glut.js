@@ -213,23 +213,26 @@ var LibraryRingSceneGlut = {
       var r = GLUT.replay;
       if (!r || GLUT.ended) return null;
       r.started = true; // the frames it asks for come after its first call, not before
+      var made;
       if (r.idleLeft > 0) {
         r.idleLeft--;
         // A session that was changed may make steps with no idle handler registered: they are
         // lost, and the record at the end says so.
         if (GLUT.idleFunc) GLUT.runIdle();
-        return {what: 'idle', replayed: true};
+        made = {what: 'idle', replayed: true};
+      } else if (r.at < r.calls.length) {
+        var call = r.calls[r.at++];
+        r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
+        if (call.event.what == 'reshape') r.reshaped = call.event;
+        GLUT.deliverQueued({slot: GLUT.kSlots[call.event.what], event: call.event,
+                            run: function() { GLUT.call(call.event); }});
+        made = call.event;
+      } else {
+        made = null; // a session with no call and no step
       }
-      if (r.at == r.calls.length) {
-        GLUT.endReplay();
-        return null;
-      }
-      var call = r.calls[r.at++];
-      r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
-      if (call.event.what == 'reshape') r.reshaped = call.event;
-      GLUT.deliverQueued({slot: GLUT.kSlots[call.event.what], event: call.event,
-                          run: function() { GLUT.call(call.event); }});
-      return call.event;
+      // It ends with its last call or step, not with the step after.
+      if (GLUT.replay === r && r.at == r.calls.length && r.idleLeft == 0) GLUT.endReplay();
+      return made;
     },
 
     // The whole replay at once, unless the page steps it.
@@ -237,13 +240,13 @@ var LibraryRingSceneGlut = {
       while (GLUT.replay && !GLUT.stepping && !GLUT.ended) GLUT.replayStep();
     },
 
-    // The replay has ended: the program is told of the window's size if it is not the one the
-    // session gave it, the page of the record the session ended with, and what waited runs.
+    // The replay has ended: the program is told of the window's size if the session gave it
+    // none or another, the page of the record the session ended with, and what waited runs.
     endReplay: function() {
       var r = GLUT.replay;
       GLUT.replay = null;
       if (Module['onReplayEnd']) Module['onReplayEnd'](r.record, r.calls.length);
-      if (r.reshaped && (r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height))
+      if (!r.reshaped || r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height)
         GLUT.deliverReshape(GLUT.width, GLUT.height);
       if (!GLUT.stepping) {
         while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());

@@ -1380,10 +1380,17 @@ test('recorded and replayed in step mode, a session is one recorded call a step,
   assert.equal(await sessionStatus(page), 'Replaying a session of 3 calls.');
   const expected = ['reshape to 450 × 250 (replayed)', 'the frame asked for → onDisplay', 'an idle step → onIdle (replayed)',
     'the frame asked for → onDisplay', "keyboard '+' (43) at 0, 0 (replayed)", "keyboard ' ' (32) at 0, 0 (replayed)"];
-  for (const step of expected) assert.equal(await nextStep(page), `Last step: ${step}`);
-  assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
+  // A live key pressed during the replay waits until the replay's last call.
+  assert.equal(await nextStep(page), `Last step: ${expected[0]}`);
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the live key waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  for (const step of expected.slice(1)) assert.equal(await nextStep(page), `Last step: ${step}`);
   assert.equal(await sessionStatus(page), 'Replayed 3 calls: the record is the one that was recorded.');
   assert.deepEqual(await state(page), recorded.state);
+  assert.equal(await nextStep(page), 'Last step: special GLUT_KEY_UP (101) at 0, 0');
+  assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
+  assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
   const lines = await waitInPage(page, 'the replayed lines', () => {
     const all = [...document.querySelectorAll('#events-log div')].map((d) => d.textContent);
     return all.filter((l) => l.endsWith('(replayed)')).length === 3 && all;
