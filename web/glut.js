@@ -92,7 +92,7 @@ var LibraryRingSceneGlut = {
     replay: null,
     // Step mode: GLUT delivers nothing by itself, and each step makes one handler call.
     stepping: false,
-    queue: [],          // [{slot, event, run}]: the inputs not yet delivered, oldest first
+    queue: [],          // the inputs' events not yet delivered, oldest first
     steppedFrame: false, // a redisplay asked for while stepping, drawn as a step of its own
 
     // The pointer: the last position the program was given, in window pixels.
@@ -144,16 +144,18 @@ var LibraryRingSceneGlut = {
       }
     },
 
-    // An input's handler call: made now, or, in step mode, queued for a step to make it. The
-    // call's arguments are taken when the input comes, as a window system's event holds them;
-    // the handler is the one in the slot when the call is made.
-    dispatch: function(slot, event, run) {
+    // An input's handler call: made now, or, in step mode or during a replay, queued for a
+    // step or the replay's end to make it. The call's arguments are taken when the input comes,
+    // as a window system's event holds them; the handler is the one in the slot when the call
+    // is made.
+    dispatch: function(event) {
+      if (!GLUT[GLUT.kSlots[event.what]]) return;
       if (GLUT.stepping || GLUT.replay) {
-        GLUT.queue.push({slot: slot, event: event, run: run});
+        GLUT.queue.push(event);
         GLUT.steppingChanged();
         return;
       }
-      GLUT.runHandler(GLUT[slot], event, run);
+      GLUT.deliver(event);
     },
 
     // One step: one handler call, the oldest queued input's, else the frame asked for, else
@@ -166,11 +168,11 @@ var LibraryRingSceneGlut = {
         var replayed = GLUT.replayStep();
         if (replayed) return replayed;
       }
-      var item = GLUT.queue.shift();
-      if (item) {
+      var queued = GLUT.queue.shift();
+      if (queued) {
         GLUT.steppingChanged();
-        GLUT.deliverQueued(item);
-        return item.event;
+        GLUT.deliver(queued);
+        return queued;
       }
       if (GLUT.steppedFrame) return GLUT.frameStep();
       if (GLUT.idleFunc) {
@@ -197,7 +199,7 @@ var LibraryRingSceneGlut = {
       } else {
         GLUT.stepping = false;
         GLUT.runReplay();
-        while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());
+        while (GLUT.queue.length && !GLUT.ended) GLUT.deliver(GLUT.queue.shift());
         if (GLUT.steppedFrame) {
           GLUT.steppedFrame = false;
           GLUT.requestFrame();
@@ -224,8 +226,7 @@ var LibraryRingSceneGlut = {
         var call = r.calls[r.at++];
         r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
         if (call.event.what == 'reshape') r.reshaped = call.event;
-        GLUT.deliverQueued({slot: GLUT.kSlots[call.event.what], event: call.event,
-                            run: function() { GLUT.call(call.event); }});
+        GLUT.deliver(call.event);
         made = call.event;
       } else {
         made = null; // a session with no call and no step
@@ -249,36 +250,29 @@ var LibraryRingSceneGlut = {
       if (!r.reshaped || r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height)
         GLUT.deliverReshape(GLUT.width, GLUT.height);
       if (!GLUT.stepping) {
-        while (GLUT.queue.length && !GLUT.ended) GLUT.deliverQueued(GLUT.queue.shift());
+        while (GLUT.queue.length && !GLUT.ended) GLUT.deliver(GLUT.queue.shift());
         GLUT.scheduleIdle();
       }
       GLUT.steppingChanged();
     },
 
-    // An input's handler, by its event, and the call with what GLUT passes it.
+    // An input's handler slot, by its event.
     kSlots: {keyboard: 'keyboardFunc', special: 'specialFunc', mouse: 'mouseFunc', motion: 'motionFunc',
              reshape: 'reshapeFunc'},
-    call: function(e) {
+
+    // An input's call, to the handler in its slot now, if there is one, with what GLUT passes.
+    deliver: function(e) {
       var handler = GLUT[GLUT.kSlots[e.what]];
-      switch (e.what) {
-      case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
-      case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
-      case 'mouse': {{{ makeDynCall('viiii', 'handler') }}}(e.button, e.state, e.x, e.y); break;
-      case 'motion': {{{ makeDynCall('vii', 'handler') }}}(e.x, e.y); break;
-      case 'reshape': {{{ makeDynCall('vii', 'handler') }}}(e.width, e.height); break;
-      }
-    },
-
-    // An input: its handler called now, or queued (see dispatch).
-    input: function(event) {
-      var slot = GLUT.kSlots[event.what];
-      if (!GLUT[slot]) return;
-      GLUT.dispatch(slot, event, function() { GLUT.call(event); });
-    },
-
-    // A queued input's call, to the handler in its slot now, if there is one.
-    deliverQueued: function(item) {
-      if (GLUT[item.slot]) GLUT.runHandler(GLUT[item.slot], item.event, item.run);
+      if (!handler) return;
+      GLUT.runHandler(handler, e, function() {
+        switch (e.what) {
+        case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
+        case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
+        case 'mouse': {{{ makeDynCall('viiii', 'handler') }}}(e.button, e.state, e.x, e.y); break;
+        case 'motion': {{{ makeDynCall('vii', 'handler') }}}(e.x, e.y); break;
+        case 'reshape': {{{ makeDynCall('vii', 'handler') }}}(e.width, e.height); break;
+        }
+      });
     },
 
     // The pending idle step and frame, cancelled; says whether a frame was pending.
@@ -293,33 +287,33 @@ var LibraryRingSceneGlut = {
     // The page is told what the next steps would be.
     steppingChanged: function() {
       if (Module['onSteppingChange']) {
-        Module['onSteppingChange']({stepping: GLUT.stepping, queue: GLUT.queue.map(function(i) { return i.event; }),
+        Module['onSteppingChange']({stepping: GLUT.stepping, queue: GLUT.queue.slice(),
                                     frame: GLUT.steppedFrame, idle: GLUT.idleFunc != 0});
       }
     },
 
     deliverSpecial: function(key) {
-      GLUT.input({what: 'special', key: key, x: GLUT.pointer.x, y: GLUT.pointer.y});
+      GLUT.dispatch({what: 'special', key: key, x: GLUT.pointer.x, y: GLUT.pointer.y});
     },
 
     deliverKey: function(code) {
-      GLUT.input({what: 'keyboard', code: code, x: GLUT.pointer.x, y: GLUT.pointer.y});
+      GLUT.dispatch({what: 'keyboard', code: code, x: GLUT.pointer.x, y: GLUT.pointer.y});
     },
 
     deliverButton: function(button, state, at) {
       GLUT.pointer = at;
-      GLUT.input({what: 'mouse', button: button, state: state, x: at.x, y: at.y});
+      GLUT.dispatch({what: 'mouse', button: button, state: state, x: at.x, y: at.y});
     },
 
     // Motion to where the pointer already is makes no call, as no X event reports it.
     deliverMotion: function(at) {
       if (at.x == GLUT.pointer.x && at.y == GLUT.pointer.y) return;
       GLUT.pointer = at;
-      GLUT.input({what: 'motion', x: at.x, y: at.y});
+      GLUT.dispatch({what: 'motion', x: at.x, y: at.y});
     },
 
     deliverReshape: function(width, height) {
-      GLUT.input({what: 'reshape', width: width, height: height});
+      GLUT.dispatch({what: 'reshape', width: width, height: height});
     },
 
     onKeydown: function(event) {
