@@ -1343,6 +1343,12 @@ test('a session of over 200 calls of every kind replays from its file and from i
     assert.ok(Buffer.compare(Buffer.from(seen.rgba), Buffer.from(recordedPicture.rgba)) === 0,
       `replayed from ${how}, the picture is not the recorded one, pixel for pixel`);
   }
+  // On a phone, with another canvas size and three device pixels to a CSS pixel, the record is
+  // the same; the program is then told of the canvas's own size.
+  const onPhone = await openProgram(t, { url: recorded.link,
+    beforeLoad: (p) => p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }) });
+  assert.match(await replayedAll(onPhone.page), /the record is the one that was recorded\.$/);
+  assert.deepEqual(await state(onPhone.page), recorded.state, 'replayed on a phone, the record is not the one recorded');
 });
 
 test('a session recorded in Chromium replays in Firefox to the same record', async (t) => {
