@@ -58,9 +58,12 @@ template <typename Handler> void (*asPointer(Handler handler))() {
 }
 
 const HandlerName kHandlers[] = {
-    {asPointer(onIdle), "onIdle"},           {asPointer(onKey), "onKey"},
-    {asPointer(onSpecialKey), "onSpecialKey"}, {asPointer(onReshape), "onReshape"},
-    {asPointer(onMouseButton), "onMouseButton"}, {asPointer(onMouseMotion), "onMouseMotion"},
+    {asPointer(onIdle), "onIdle"},
+    {asPointer(onKey), "onKey"},
+    {asPointer(onSpecialKey), "onSpecialKey"},
+    {asPointer(onReshape), "onReshape"},
+    {asPointer(onMouseButton), "onMouseButton"},
+    {asPointer(onMouseMotion), "onMouseMotion"},
     {asPointer(onDisplay), "onDisplay"},
 };
 
