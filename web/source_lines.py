@@ -36,7 +36,13 @@ def fields(text):
     return {m.group(1): m.group(2) for m in FIELD.finditer(text)}
 
 
-def read_unit(ir_path, source, root):
+def repository_path(source, root):
+    return os.path.relpath(os.path.realpath(source), os.path.realpath(root)).replace(os.sep, '/')
+
+
+# The IR of the source at path (its path in the repository) read: its IR with the arrays named,
+# and the unit for the page: the path, the source's text and each array's flags' lines.
+def read_unit(ir_path, source, path):
     text = open(ir_path, encoding='utf-8').read()
     lines = text.split('\n')
     metadata = {}
@@ -47,8 +53,6 @@ def read_unit(ir_path, source, root):
 
     # A file of the debug lines is the source's where its path ends with the source's path in the
     # repository: a build may map the folders it names (-ffile-prefix-map), never the path below.
-    path = os.path.relpath(os.path.realpath(source), os.path.realpath(root)).replace(os.sep, '/')
-
     def file_of(ref):
         kind, f = metadata.get(ref, (None, {}))
         if kind == 'DIFile':
@@ -140,11 +144,11 @@ def main(argv):
     os.makedirs(out_dir, exist_ok=True)
     files = []
     for source in sources:
-        path = os.path.relpath(os.path.realpath(source), os.path.realpath(root)).replace(os.sep, '/')
+        path = repository_path(source, root)
         ir = next((ir for name, ir in irs.items() if name == path or name.endswith('/' + path)), None)
         if not ir:
             sys.exit('source_lines.py: no IR of %s was given' % source)
-        ir_text, unit = read_unit(ir, source, root)
+        ir_text, unit = read_unit(ir, source, path)
         if not unit['arrays']:
             sys.exit('source_lines.py: %s has no coverage flags: was it compiled with them?' % ir)
         stem = os.path.join(out_dir, re.sub(r'\W', '_', unit['path']))
