@@ -1453,6 +1453,25 @@ test('a bad session is refused with its reason, nothing of it is delivered, and 
   }
 });
 
+// The drivers cannot drag a file from the desktop: the drop is made in the page, with the file in
+// its DataTransfer, as the browser hands a dropped file to the page.
+test('a session file dropped on the page replays it', async (t) => {
+  const { page } = await openProgram(t);
+  await startRecording(page);
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  const recorded = await stopRecording(page);
+  const count = JSON.parse(recorded.json).calls.length;
+  await page.evaluate((json) => {
+    window.runBefore = Module;
+    const data = new DataTransfer();
+    data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, recorded.json);
+  assert.equal(await replayedAll(page), `Replayed ${count} calls: the record is the one that was recorded.`);
+  assert.ok(await page.evaluate(() => Module !== window.runBefore), 'the program was not started again for the replay');
+  assert.deepEqual(await state(page), recorded.state);
+});
+
 test('the address starts the page paused with #paused, and in French with #lang=fr', async (t) => {
   const { page } = await openProgram(t, { url: `${pageUrl}#paused&lang=fr` });
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'fr');
