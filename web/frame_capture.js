@@ -8,7 +8,8 @@
  * Module.glutCaptureFrame(on) asks for the next frame drawn (or stops asking); that frame's
  * calls are told to Module.onFrameCaptured(), and Module.glutCapturedFrame() gives them as
  * they were made, [{name, args}]; Module.glutFrameLines(calls) gives their lines, each
- * {depth, text, label} with its depth in the matrix stack, in the page's words. Module.glutFrameCallsRecorded() counts the calls recorded, for the tests.
+ * {depth, text, label} with its depth in the matrix stack, in the page's words.
+ * Module.glutFrameCallsRecorded() counts the calls recorded, for the tests.
  */
 
 // The display handler's calls: the program's frame makes these and no others.
@@ -130,7 +131,7 @@ var LibraryRingSceneFrameCapture = {
         if (c.name == 'glPushMatrix') stack.push({at: i, shapes: []});
       });
       for (var i = calls.length - 2; i >= 0; i--)
-        if (calls[i].name == 'glMaterialfv' && labels[i + 1] && calls[i + 1].name != 'glPopMatrix') labels[i] = labels[i + 1];
+        if (calls[i].name == 'glMaterialfv' && labels[i + 1]) labels[i] = labels[i + 1];
       return calls.map(function(c, i) {
         return {depth: depths[i], label: labels[i] || null,
                 text: c.name + '(' + c.args.map(function(v, k) { return FrameCapture.argText(c, v, k); }).join(', ') + ')'};
