@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's controls, the one list of them in the code; the page's table of controls is
-// made from these lines (web/web.cmake):
+// made from these lines (web/build/page_strings.cmake):
 //   space        pause / resume the animation (the idle handler is unregistered meanwhile)
 //   Enter        reverse the beads' travel along the ring
 //   + / -        travel faster / slower, ×1.01 or ÷1.01 per press

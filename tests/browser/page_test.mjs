@@ -192,9 +192,9 @@ function compareWithDesktop(seen, s, name) {
 const kControls = readFileSync(new URL('../../input/keyboard.h', import.meta.url), 'utf8')
   .split('\n').map((l) => l.match(/^\/\/   (\S+(?: \S+)*)  +(.+?)(?: \([a-z]+\/[a-z_]+\.h\))?$/)).filter(Boolean)
   .map((m) => ({ input: m[1], effect: m[2] }));
-// The page's words in each language (web/strings/), the English effects of the controls being
+// The page's words in each language (web/page/strings/), the English effects of the controls being
 // input/keyboard.h's, as the build takes them.
-const kStringsDir = new URL('../../web/strings/', import.meta.url);
+const kStringsDir = new URL('../../web/page/strings/', import.meta.url);
 const kTables = { en: JSON.parse(readFileSync(new URL('en.json', kStringsDir), 'utf8')),
   fr: JSON.parse(readFileSync(new URL('fr.json', kStringsDir), 'utf8')) };
 for (const c of kControls) kTables.en[`control.${c.input}.effect`] = c.effect;
@@ -241,7 +241,7 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   assert.equal(await page.$eval('#output', (e) => e.textContent), '', 'the program printed an error line');
 });
 
-// The page's reader takes the record's layout from the program's own table (web/page_state.cpp):
+// The page's reader takes the record's layout from the program's own table (web/lesson/scene_state.cpp):
 // a field read from the wrong place or as the wrong type shows here, as a value the program
 // never gave it.
 test('the page reads every field of the shared record as the program holds it', async (t) => {
@@ -851,7 +851,7 @@ test('in each language every word of the page comes from that language\'s table,
       Module === window.runBeforeSwitch && !Module.glutCounters().ended]);
     assert.deepEqual(after, [...before, true], 'the switch changed the record or the lines, or started the program again');
     for (const s of await pageTexts(page)) {
-      assert.ok(inTable(kTables[language], s), `"${s}" is not a ${language} text of web/strings/`);
+      assert.ok(inTable(kTables[language], s), `"${s}" is not a ${language} text of web/page/strings/`);
     }
     const line = await waitInPage(page, 'the "a" line in the page\'s language', (l) => {
       const lines = [...document.querySelectorAll('#events-log div')].map((d) => d.textContent);
@@ -1191,14 +1191,14 @@ function sameCall(page, desktop) {
 test('a captured frame lists the display handler\'s calls in order, indented and labelled, as the desktop makes them', async (t) => {
   const { page } = await openProgram(t);
   await pauseStill(page);
-  assert.equal(await page.evaluate(() => Module.glutFrameCallsRecorded()), 0, 'calls were recorded before a capture was asked for');
+  assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), 0, 'calls were recorded before a capture was asked for');
   await page.$eval('#frame-capture', (b) => b.click());
   assert.equal(await page.$eval('#frame-count', (e) => e.textContent), 'The next frame drawn will be captured.');
   // Paused, the next frame is the one that the Up arrow asks for.
   await page.focus('#canvas');
   await pressUntil(page, 'ArrowUp', 'the captured frame', () => /^onDisplay made/.test(document.getElementById('frame-count').textContent));
   const s = await state(page);
-  const calls = (await page.evaluate(() => Module.glutCapturedFrame())).map((c) => [c.name, ...c.args]);
+  const calls = (await page.evaluate(() => Module.capturedFrame())).map((c) => [c.name, ...c.args]);
   const desktop = expectedAt(s, 450, 250, 'captured-frame').model.calls;
   assert.equal(calls.length, desktop.length, `the page made ${calls.length} calls, the desktop ${desktop.length}`);
   calls.forEach((call, k) => assert.ok(sameCall(call, desktop[k]), `call ${k}: ${JSON.stringify(call)} on the page, ${JSON.stringify(desktop[k])} on the desktop`));
@@ -1225,11 +1225,11 @@ test('a captured frame lists the display handler\'s calls in order, indented and
   assert.deepEqual(label('glMaterialfv'), ['the white bead', 'the green bead', 'the blue bead', 'the ring', 'the 10 cubes']);
 
   // Asked for once, one frame is captured: the next one records nothing.
-  const recorded = await page.evaluate(() => Module.glutFrameCallsRecorded());
+  const recorded = await page.evaluate(() => Module.frameCallsRecorded());
   assert.equal(recorded, desktop.length);
   const frames = (await counters(page)).frames;
   await pressUntil(page, 'ArrowDown', 'the next frame', (n) => Module.glutCounters().frames > n, frames);
-  assert.equal(await page.evaluate(() => Module.glutFrameCallsRecorded()), recorded, 'a frame not asked for was captured');
+  assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), recorded, 'a frame not asked for was captured');
 });
 
 // A drag's merged line names only what its motion calls changed: the idle steps between them
@@ -1490,7 +1490,7 @@ test('hidden, the Events view and the lesson cost nothing; shown and paused, the
   await page.$eval('#step-next', (b) => b.click());
   await page.click('#step-toggle');
   await waitInPage(page, 'step mode off', () => document.getElementById('stepper').hidden);
-  const work = () => page.evaluate(() => [Module.glutSourceReads(), Module.glutFrameCallsRecorded()]);
+  const work = () => page.evaluate(() => [Module.sourceReads(), Module.frameCallsRecorded()]);
   const lessonWork = await work();
   assert.equal(lessonWork[0], 1, 'the step read the lines it ran once');
   // Hidden: over a second of the running program, nothing on the page changes but the canvas's

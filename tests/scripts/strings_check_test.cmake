@@ -5,7 +5,7 @@
 #   cmake -DSOURCE=<the project> -DWORK=<a folder of the test's own> -P strings_check_test.cmake
 function(check expect_ok expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -DPROJECT_SOURCE_DIR=${SOURCE}
-    -DRING_SCENE_STRINGS_DIR=${WORK}/strings -P ${SOURCE}/web/page_strings.cmake
+    -DRING_SCENE_STRINGS_DIR=${WORK}/strings -P ${SOURCE}/web/build/page_strings.cmake
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
   # CMake wraps its messages: the words are compared with their spacing made one space.
   string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
@@ -19,14 +19,14 @@ function(check expect_ok expected)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
-file(COPY ${SOURCE}/web/strings DESTINATION ${WORK})
+file(COPY ${SOURCE}/web/page/strings DESTINATION ${WORK})
 check(TRUE "")
 foreach(case "fr.json;button.clear" "en.json;events.heading" "fr.json;control.space.effect"
              "en.json;control.Escape.onPage")
   list(GET case 0 table)
   list(GET case 1 key)
   file(REMOVE_RECURSE ${WORK})
-  file(COPY ${SOURCE}/web/strings DESTINATION ${WORK})
+  file(COPY ${SOURCE}/web/page/strings DESTINATION ${WORK})
   file(READ ${WORK}/strings/${table} json)
   string(JSON json REMOVE "${json}" "${key}")
   file(WRITE ${WORK}/strings/${table} "${json}")

@@ -1,8 +1,9 @@
-// The coverage flags of the source view's files, as the page reads them (web/source_view.js).
-// Those files are compiled for the page with a flag in every basic block, which the block sets
-// when it runs (web/web.cmake); web/source_lines.py names each array of flags and writes their
-// table, in the order of the lines that it maps them to. The page clears the flags before a
-// step and reads them after. Nothing writes through the table but that clearing.
+// The coverage flags of the source view's files, as the page reads them
+// (web/lesson/source_view.js). Those files are compiled for the page with a flag in every basic
+// block, which the block sets when it runs (web/build/web.cmake); web/build/source_lines.py names
+// each array of flags and writes their table, in the order of the lines that it maps them to. The
+// page clears the flags before a step and reads them after. Nothing writes through the table but
+// that clearing.
 
 #include <emscripten.h>
 

@@ -1,9 +1,9 @@
-# The page's words, from one table a language (web/strings/en.json, web/strings/fr.json) with
-# the same keys in each; the build fails, naming the key, where one language lacks one. The
+# The page's words, from one table a language (web/page/strings/en.json and fr.json) with the
+# same keys in each; the build fails, naming the key, where one language lacks one. The
 # table of controls is the program's own list of them (input/keyboard.h): its English effects
 # are taken from there, and every control it lists must have its words in both tables.
 #
-# Sets, for web/page.html: RING_SCENE_CONTROLS (the rows of the table of controls),
+# Sets, for web/page/page.html: RING_SCENE_CONTROLS (the rows of the table of controls),
 # RING_SCENE_STRINGS (both tables, as one JSON object by language), and the function
 # ring_scene_fill_page_text(PAGE), which writes the English words into the page's elements
 # (data-text, data-label, data-content), and the French ones where it asks for them
@@ -19,7 +19,7 @@ endif()
 if(RING_SCENE_STRINGS_DIR)
   set(strings_dir ${RING_SCENE_STRINGS_DIR})
 else()
-  set(strings_dir ${PROJECT_SOURCE_DIR}/web/strings)
+  set(strings_dir ${PROJECT_SOURCE_DIR}/web/page/strings)
 endif()
 file(READ ${strings_dir}/en.json strings_en)
 file(READ ${strings_dir}/fr.json strings_fr)
@@ -114,7 +114,7 @@ function(ring_scene_fill_page_text page_var)
   ring_scene_fill_language(page "${strings_fr}" data-text-fr)
   string(REPLACE "{version}" "${PROJECT_VERSION}" page "${page}")
   if(page MATCHES "data-text(-fr)?=\"([^\"]+)\"></")
-    message(FATAL_ERROR "web/page.html: no words for data-text${CMAKE_MATCH_1}=\"${CMAKE_MATCH_2}\" in web/strings/")
+    message(FATAL_ERROR "web/page/page.html: no words for data-text${CMAKE_MATCH_1}=\"${CMAKE_MATCH_2}\" in web/page/strings/")
   endif()
   set(${page_var} "${page}" PARENT_SCOPE)
 endfunction()

@@ -3,6 +3,7 @@
 # (scripts/web.sh); everything here is the web's alone.
 
 set(web_dir ${PROJECT_SOURCE_DIR}/web)
+include(${web_dir}/build/frame_calls.cmake)
 
 add_library(ring_scene_web_warnings INTERFACE)
 target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedantic
@@ -10,10 +11,14 @@ target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedanti
 
 # Fixed-function OpenGL over WebGL; the HTML minifier of emscripten 3.1.6 fails from -O1 on.
 # The program is a factory (createRingScene) that the page calls once for each run, so that
-# Start again begins with fresh memory; the page's own GLUT, its record reader and its Events
-# view are libraries of their own (web/README.md names what they share with the page).
-set(ring_scene_web_libraries ${web_dir}/glut.js ${web_dir}/page_state.js ${web_dir}/events_view.js
-  ${web_dir}/source_view.js ${web_dir}/frame_capture.js ${web_dir}/session.js)
+# Start again begins with fresh memory. The page's own GLUT (web/glut/) and the lesson over it
+# (web/lesson/) are libraries of their own, joined by their __deps (web/README.md names what
+# they share with the page).
+set(ring_scene_web_libraries
+  ${web_dir}/glut/glut.js ${web_dir}/glut/glut_loop.js ${web_dir}/glut/glut_input.js
+  ${web_dir}/lesson/scene_state.js ${web_dir}/lesson/words.js ${web_dir}/lesson/events_view.js
+  ${web_dir}/lesson/source_view.js ${web_dir}/lesson/frame_capture.js ${web_dir}/lesson/session.js)
+list(JOIN RING_SCENE_FRAME_CALLS "," frame_calls)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
   -sSINGLE_FILE=1
@@ -25,6 +30,10 @@ set(ring_scene_web_link_options
   # From a file: a $ on the command line does not survive every generator's escaping.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
   "--shell-file=${PROJECT_BINARY_DIR}/page.html"
+  # What the lesson's libraries take from the build: the display handler's calls, and the
+  # version that a session names.
+  "-jsDRING_SCENE_FRAME_CALLS=${frame_calls}"
+  "-jsDRING_SCENE_VERSION=${PROJECT_VERSION}"
 )
 file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\"]\n")
 foreach(library ${ring_scene_web_libraries})
@@ -42,19 +51,50 @@ foreach(pair "#;%23" "<;%3C" ">;%3E" " ;%20")
   string(REPLACE "${from}" "${to}" icon "${icon}")
 endforeach()
 set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
-# The page's words in English and French, and its table of controls (web/page_strings.cmake).
-include(${web_dir}/page_strings.cmake)
-file(READ ${web_dir}/page.html page_template)
+# The page: its markup (web/page/page.html) with its words in English (and French where no
+# script runs) and its table of controls (web/build/page_strings.cmake); the words of both
+# languages and the version as data; and the page's scripts, one job a file, each in a script
+# element of its own, in this order: each panel's file after those it uses.
+set(ring_scene_page_scripts page.js words.js controls.js events_panel.js source_panel.js
+  frame_panel.js step_panel.js sessions_panel.js run.js)
+include(${web_dir}/build/page_strings.cmake)
+file(READ ${web_dir}/page/page.html page_template)
 string(CONFIGURE "${page_template}" page_text @ONLY)
 ring_scene_fill_page_text(page_text)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/page.html CONTENT "${page_text}" @ONLY)
+# Inside a script element: no "<" in the data, so that nothing in it can end the element.
+string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${RING_SCENE_STRINGS}, \"version\": \"${PROJECT_VERSION}\"}")
+set(data_element "<script type=\"application/json\" id=\"page-data\">")
+string(REPLACE "${data_element}</script>" "${data_element}${page_data}</script>" page_text "${page_text}")
+set(page_scripts "")
+set(page_script_paths "")
+foreach(script ${ring_scene_page_scripts})
+  file(READ ${web_dir}/page/${script} script_text)
+  string(FIND "${script_text}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "web/page/${script}: \"</script\" would end its element in the page")
+  endif()
+  # Its lines of comment stay in the repository: the page carries the code.
+  string(REGEX REPLACE "\n *//[^\n]*" "" script_text "\n${script_text}")
+  string(APPEND page_scripts "<script>${script_text}</script>\n")
+  list(APPEND page_script_paths ${web_dir}/page/${script})
+endforeach()
+set(scripts_marker "<!-- the page's scripts (web/page/*.js), one job each, put here by the build in its order -->\n")
+string(REPLACE "${scripts_marker}" "${scripts_marker}${page_scripts}" page_text "${page_text}")
+# Written only when it changes, so that an unchanged page does not link the program again.
+set(page_written "")
+if(EXISTS ${PROJECT_BINARY_DIR}/page.html)
+  file(READ ${PROJECT_BINARY_DIR}/page.html page_written)
+endif()
+if(NOT page_written STREQUAL page_text)
+  file(WRITE ${PROJECT_BINARY_DIR}/page.html "${page_text}")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${web_dir}/page.html ${PROJECT_SOURCE_DIR}/app/ring-scene.svg)
+  ${web_dir}/page/page.html ${page_script_paths} ${PROJECT_SOURCE_DIR}/app/ring-scene.svg)
 
 # The source view's files: the handlers and their wiring, compiled for the page with a coverage
-# flag in every basic block and with debug lines, as LLVM IR; web/source_lines.py maps each flag
+# flag in every basic block and with debug lines, as LLVM IR; web/build/source_lines.py maps each flag
 # to the lines its block runs, names the flags' arrays for the page and compiles the IR. The
-# page clears the flags before a step and reads them after (web/source_view.js).
+# page clears the flags before a step and reads them after (web/lesson/source_view.js).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ring_scene_source_view_files
   input/keyboard.cpp input/mouse.cpp input/animation.cpp
@@ -77,10 +117,10 @@ target_compile_options(ring_scene_source_view_ir PRIVATE
   -O0 -g -fsanitize-coverage=inline-bool-flag,no-prune -S -emit-llvm)
 add_custom_command(
   OUTPUT ${source_view_objects} ${source_view_dir}/source_arrays.inc ${source_view_dir}/source_map.js
-  COMMAND ${Python3_EXECUTABLE} ${web_dir}/source_lines.py ${source_view_dir} ${PROJECT_SOURCE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${web_dir}/build/source_lines.py ${source_view_dir} ${PROJECT_SOURCE_DIR}
           ${CMAKE_CXX_COMPILER} -Wno-override-module
           -- ${source_view_sources} -- $<TARGET_OBJECTS:ring_scene_source_view_ir>
-  DEPENDS ${web_dir}/source_lines.py ${source_view_sources} $<TARGET_OBJECTS:ring_scene_source_view_ir>
+  DEPENDS ${web_dir}/build/source_lines.py ${source_view_sources} $<TARGET_OBJECTS:ring_scene_source_view_ir>
   COMMAND_EXPAND_LISTS VERBATIM)
 add_custom_target(ring_scene_source_view DEPENDS ${source_view_objects} ${source_view_dir}/source_map.js)
 add_dependencies(ring_scene_source_view ring_scene_source_view_ir)
@@ -92,10 +132,10 @@ function(ring_scene_add_page name main)
     ${main}
     ${RING_SCENE_CORE_SOURCES}
     ${source_view_objects}
-    ${web_dir}/glut_shapes.cpp
-    ${web_dir}/glu_look_at.cpp
-    ${web_dir}/page_state.cpp
-    ${web_dir}/source_view.cpp
+    ${web_dir}/glut/glut_shapes.cpp
+    ${web_dir}/glut/glu_look_at.cpp
+    ${web_dir}/lesson/scene_state.cpp
+    ${web_dir}/lesson/source_view.cpp
   )
   add_dependencies(${name} ring_scene_source_view)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${source_view_dir})
@@ -105,14 +145,14 @@ function(ring_scene_add_page name main)
     "--pre-js=${source_view_dir}/source_map.js" ${ARGN})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries}
     ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js)
-  # Only the GLUT of web/glut.js may be in the page: emscripten links a GLUT function of its own
-  # for any that glut.js does not define, against state that glut.js does not share. Such a
+  # Only the GLUT of web/glut/glut.js may be in the page: emscripten links a GLUT function of its
+  # own for any that glut.js does not define, against state that glut.js does not share. Such a
   # function fails the build, by its name, and the page is removed. Then the program's script
-  # is made data that the page starts once its text is painted (see web/page.html).
+  # is made data that the page starts once its text is painted (see web/page/run.js).
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut.js
-            -P ${web_dir}/only_our_glut.cmake
-    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -P ${web_dir}/program_as_data.cmake
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut/glut.js
+            -P ${web_dir}/glut/only_our_glut.cmake
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -P ${web_dir}/build/program_as_data.cmake
     VERBATIM)
 endfunction()
 

@@ -1,5 +1,5 @@
 cmake_minimum_required(VERSION 3.22)
-# Fails when the page PAGE defines a GLUT function that GLUT (web/glut.js) does not: one that
+# Fails when the page PAGE defines a GLUT function that GLUT (web/glut/glut.js) does not: one that
 # emscripten's own GLUT supplied because the program calls it and glut.js lacks it. The page is
 # removed, so that it cannot be used by mistake.
 file(READ "${GLUT}" ours)
@@ -22,6 +22,6 @@ if(foreign)
   list(REMOVE_DUPLICATES foreign)
   file(REMOVE "${PAGE}")
   list(JOIN foreign ", " names)
-  message(FATAL_ERROR "${names}: not defined by web/glut.js, the page's GLUT; the program calls "
+  message(FATAL_ERROR "${names}: not defined by web/glut/glut.js, the page's GLUT; the program calls "
                       "it, and emscripten's GLUT would stand in with state of its own")
 endif()

@@ -283,11 +283,13 @@ const Shape& buildCube(GLdouble sizeIn) {
 } // namespace
 
 // The page's frame capture hears of each shape the program asks for, with what it passed
-// (web/frame_capture.js); it records nothing unless a capture is under way.
-extern "C" void webFrameShape(int kind, double a, double b, int c, int d);
+// (web/lesson/frame_capture.js); it records nothing unless a capture is under way.
+extern "C" void webFrameSphere(double radius, int slices, int stacks);
+extern "C" void webFrameTorus(double innerRadius, double outerRadius, int sides, int rings);
+extern "C" void webFrameCube(double size);
 
 void glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
-    webFrameShape(0, radius, 0, slices, stacks);
+    webFrameSphere(radius, slices, stacks);
     if (slices < 1 || stacks < 2)
         return;
     const Shape* s = find(Kind::sphere, radius, 0, slices, stacks);
@@ -295,7 +297,7 @@ void glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
 }
 
 void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings) {
-    webFrameShape(1, innerRadius, outerRadius, sides, rings);
+    webFrameTorus(innerRadius, outerRadius, sides, rings);
     if (sides < 2 || rings < 2)
         return;
     const Shape* s = find(Kind::torus, innerRadius, outerRadius, sides, rings);
@@ -303,7 +305,7 @@ void glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLi
 }
 
 void glutSolidCube(GLdouble size) {
-    webFrameShape(2, size, 0, 0, 0);
+    webFrameCube(size);
     const Shape* s = find(Kind::cube, size, 0, 0, 0);
     draw(s != nullptr ? *s : buildCube(size));
 }

@@ -2,28 +2,33 @@
  * The page's frame capture: the GL, GLU and GLUT calls that the display handler makes in one
  * frame, in order and with their arguments, as the program makes them (not the WebGL calls of
  * the emulation under them). Every function that the display handler calls is wrapped as the
- * page is built, before the program is handed its imports; the shapes report themselves from
- * web/glut_shapes.cpp. Unless a capture is under way, a wrapped call only passes through.
+ * page is built, before the program is handed its imports: their list is the build's one list
+ * of them (RING_SCENE_FRAME_CALLS, web/build/frame_calls.cmake, given to this library with
+ * -jsD), the same that the desktop's call trace wraps. The shapes report themselves from
+ * web/glut/glut_shapes.cpp, each through a function of its own. Unless a capture is under way,
+ * a wrapped call only passes through.
  *
- * Module.glutCaptureFrame(on) asks for the next frame drawn (or stops asking); that frame's
- * calls are told to Module.onFrameCaptured(), and Module.glutCapturedFrame() gives them as
- * they were made, [{name, args}]; Module.glutFrameLines(calls) gives their lines, each
- * {depth, text, label} with its depth in the matrix stack, in the page's words.
- * Module.glutFrameCallsRecorded() counts the calls recorded, for the tests.
+ * Module.captureFrame(on) asks for the next frame drawn (or stops asking), through the loop's
+ * frame watch; that frame's calls are told to Module.onFrameCaptured(), and
+ * Module.capturedFrame() gives them as they were made, [{name, args}]; Module.frameLines(calls)
+ * gives their lines, each {depth, text, label} with its depth in the matrix stack, in the
+ * page's words. Module.frameCallsRecorded() counts the calls recorded, for the tests.
  */
 
-// The display handler's calls: the program's frame makes these and no others.
-var ringSceneFrameCalls = ['glClear', 'glLightfv', 'glMaterialfv', 'glPushMatrix', 'glPopMatrix',
-  'glTranslatef', 'glRotatef', 'glScalef', 'glFlush', 'glGetError', 'glutSwapBuffers'];
+// The display handler's calls that the page wraps: its GL and GLUT functions, less the shapes,
+// which are the page's own and report themselves.
+var ringSceneWrappedCalls = RING_SCENE_FRAME_CALLS.split(',').filter(function(name) {
+  return !/^glutSolid/.test(name);
+});
 
 var LibraryRingSceneFrameCapture = {
-  $FrameCapture__deps: ['$GLUT', '$EventsView'].concat(ringSceneFrameCalls),
-  $FrameCapture__postset: ringSceneFrameCalls.map(function(name) {
+  $FrameCapture__deps: ['$GlutLoop', '$LessonWords'].concat(ringSceneWrappedCalls),
+  $FrameCapture__postset: ringSceneWrappedCalls.map(function(name) {
     return '_' + name + ' = FrameCapture.wrap("' + name + '", _' + name + ');';
-  }).join(' ') + " Module['glutCaptureFrame'] = FrameCapture.ask; " +
-    "Module['glutCapturedFrame'] = function() { return FrameCapture.last; }; " +
-    "Module['glutFrameLines'] = FrameCapture.lines; " +
-    "Module['glutFrameCallsRecorded'] = function() { return FrameCapture.recorded; };",
+  }).join(' ') + " Module['captureFrame'] = FrameCapture.ask; " +
+    "Module['capturedFrame'] = function() { return FrameCapture.last; }; " +
+    "Module['frameLines'] = FrameCapture.lines; " +
+    "Module['frameCallsRecorded'] = function() { return FrameCapture.recorded; };",
   $FrameCapture: {
     calls: null,  // the frame's calls while one is captured
     last: null,   // the last frame captured
@@ -31,7 +36,6 @@ var LibraryRingSceneFrameCapture = {
 
     // How many values a light's or a material's parameter has.
     kOneValue: {0x1601: 1, 0x1205: 1, 0x1206: 1, 0x1207: 1, 0x1208: 1, 0x1209: 1, 0x1204: 3},
-    kShapes: ['glutSolidSphere', 'glutSolidTorus', 'glutSolidCube'],
 
     wrap: function(name, call) {
       return function() {
@@ -50,9 +54,8 @@ var LibraryRingSceneFrameCapture = {
       FrameCapture.calls.push({name: name, args: args});
     },
 
-    shape: function(kind, a, b, c, d) {
-      if (!FrameCapture.calls) return;
-      FrameCapture.record(FrameCapture.kShapes[kind], [[a, c, d], [a, b, c, d], [a]][kind]);
+    shape: function(name, args) {
+      if (FrameCapture.calls) FrameCapture.record(name, args);
     },
 
     // Told by GLUT before and after the next frame.
@@ -66,7 +69,7 @@ var LibraryRingSceneFrameCapture = {
     },
 
     ask: function(on) {
-      GLUT.frameWatch = on && !GLUT.ended ? FrameCapture.watch : null;
+      GlutLoop.setFrameWatch(on ? FrameCapture.watch : null);
     },
 
     kEnums: {
@@ -82,14 +85,14 @@ var LibraryRingSceneFrameCapture = {
     argText: function(call, value, k) {
       var names = (FrameCapture.kEnums[call.name] || [])[k];
       if (Array.isArray(value)) {
-        return '{' + value.map(function(v) { return EventsView.formatValue(v, true); }).join(', ') + '}';
+        return '{' + value.map(function(v) { return LessonWords.formatValue(v, true); }).join(', ') + '}';
       }
       if (names && call.name == 'glClear') {
         var bits = names.filter(function(b) { return value & b[0]; }).map(function(b) { return b[1]; });
         return bits.join(' | ') || '0';
       }
       if (names && names[value]) return names[value];
-      return EventsView.formatValue(value, !!FrameCapture.kFloats[call.name]);
+      return LessonWords.formatValue(value, !!FrameCapture.kFloats[call.name]);
     },
 
     colourName: function(rgba) {
@@ -139,9 +142,18 @@ var LibraryRingSceneFrameCapture = {
     },
   },
 
-  webFrameShape__deps: ['$FrameCapture'],
-  webFrameShape: function(kind, a, b, c, d) {
-    FrameCapture.shape(kind, a, b, c, d);
+  // The shapes, as web/glut/glut_shapes.cpp draws them, with the arguments of their GLUT calls.
+  webFrameSphere__deps: ['$FrameCapture'],
+  webFrameSphere: function(radius, slices, stacks) {
+    FrameCapture.shape('glutSolidSphere', [radius, slices, stacks]);
+  },
+  webFrameTorus__deps: ['$FrameCapture'],
+  webFrameTorus: function(innerRadius, outerRadius, sides, rings) {
+    FrameCapture.shape('glutSolidTorus', [innerRadius, outerRadius, sides, rings]);
+  },
+  webFrameCube__deps: ['$FrameCapture'],
+  webFrameCube: function(size) {
+    FrameCapture.shape('glutSolidCube', [size]);
   },
 };
 

@@ -1,34 +1,36 @@
 /*
- * The shared record as the page reads it: the JavaScript half of web/page_state.cpp. Every
- * field's name, place and type comes from the program's table, so the record's layout is
- * written down once, in core/scene_state.h; nothing writes through it. The handlers' names, by
- * the table indices GLUT is given, let the page name what runs.
+ * The shared record, SceneState, as the page reads it: the JavaScript half of
+ * web/lesson/scene_state.cpp. Every field's name, place and type comes from the program's
+ * table, so the record's layout is written down once, in core/scene_state.h; nothing writes
+ * through it. The handlers' names, by the table indices GLUT is given, let the page name what
+ * runs.
  *
  * Module.sceneState() gives the record as {field: value}, the values as the program holds
- * them (single-precision floats and ints); the page's tests and its Events view read it there.
+ * them (single-precision floats and ints); the page's tests and its lesson read it there.
  */
 
-var LibraryRingScenePageState = {
-  $PageState__postset: "Module['sceneState'] = function() { return PageState.read(); };",
-  $PageState: {
-    fields: null,       // [{name, at (in 32-bit words), isFloat}], read once
+var LibraryRingSceneSceneState = {
+  $SceneState__postset: "Module['sceneState'] = function() { return SceneState.read(); };",
+  $SceneState: {
+    fieldTable: null,   // [{name, at (in 32-bit words), isFloat}], read once
     handlerNames: null, // table index -> the handler's name, read once
 
     // The table is read as three 32-bit words a field: the name's address, the offset, 1 for
     // a float.
-    readFields: function() {
+    fields: function() {
+      if (SceneState.fieldTable) return SceneState.fieldTable;
       var table = Module['_webSceneFields']() >> 2, fields = [];
       for (var k = 0; k < Module['_webSceneFieldCount'](); k++) {
         fields.push({name: UTF8ToString(HEAP32[table + 3 * k]), at: HEAP32[table + 3 * k + 1] >> 2,
                      isFloat: HEAP32[table + 3 * k + 2] == 1});
       }
+      SceneState.fieldTable = fields;
       return fields;
     },
 
     read: function() {
-      if (!PageState.fields) PageState.fields = PageState.readFields();
       var p = Module['_webSceneState']() >> 2, state = {};
-      PageState.fields.forEach(function(f) {
+      SceneState.fields().forEach(function(f) {
         state[f.name] = f.isFloat ? HEAPF32[p + f.at] : HEAP32[p + f.at];
       });
       return state;
@@ -37,15 +39,15 @@ var LibraryRingScenePageState = {
     // Two 32-bit words a handler: its table index, the name's address.
     handlerName: function(func) {
       if (!func) return 'NULL';
-      if (!PageState.handlerNames) {
+      if (!SceneState.handlerNames) {
         var names = {}, table = Module['_webHandlerNames']() >> 2;
         for (var k = 0; k < Module['_webHandlerCount'](); k++)
           names[HEAP32[table + 2 * k]] = UTF8ToString(HEAP32[table + 2 * k + 1]);
-        PageState.handlerNames = names;
+        SceneState.handlerNames = names;
       }
-      return PageState.handlerNames[func] || 'handler ' + func;
+      return SceneState.handlerNames[func] || 'handler ' + func;
     },
   },
 };
 
-mergeInto(LibraryManager.library, LibraryRingScenePageState);
+mergeInto(LibraryManager.library, LibraryRingSceneSceneState);

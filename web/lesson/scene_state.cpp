@@ -1,8 +1,8 @@
-// The scene's state as the page may read it, for its tests to know which picture to expect and
-// for its Events view to show what each handler changed. The page's reader (web/page_state.js)
-// takes every field's name, place and type from the table here, so the record's layout is
-// written down once, in core/scene_state.h. Nothing writes through it. The handlers' names, by
-// the function pointers GLUT is given, let the view name what is registered.
+// The shared record, SceneState, as the page may read it, for its tests to know which picture
+// to expect and for its lesson to show what each handler changed. The page's reader
+// (web/lesson/scene_state.js) takes every field's name, place and type from the table here, so
+// the record's layout is written down once, in core/scene_state.h. Nothing writes through it. The
+// handlers' names, by the function pointers GLUT is given, let the view name what is registered.
 
 #include <cstddef>
 #include <type_traits>
@@ -19,27 +19,27 @@
 namespace {
 
 // Read by the page as three 32-bit words: the name's address, the offset, 1 for a float.
-struct PageField {
+struct StateField {
     const char* name;
     int offset;
     int isFloat;
 };
-static_assert(sizeof(PageField) == 12, "the page reads each field as three 32-bit words");
+static_assert(sizeof(StateField) == 12, "the page reads each field as three 32-bit words");
 
-#define RING_SCENE_PAGE_FIELD(field)                                                               \
-    PageField {                                                                                    \
+#define RING_SCENE_STATE_FIELD(field)                                                              \
+    StateField {                                                                                   \
 #field, static_cast < int>(offsetof(SceneState, field)),                                   \
             std::is_same < decltype(SceneState::field), float> ::value ? 1 : 0                     \
     }
 
-constexpr PageField kFields[] = {
-    RING_SCENE_PAGE_FIELD(tilt),       RING_SCENE_PAGE_FIELD(orbitSpeed),
-    RING_SCENE_PAGE_FIELD(spinSpeed),  RING_SCENE_PAGE_FIELD(animating),
-    RING_SCENE_PAGE_FIELD(zoom),       RING_SCENE_PAGE_FIELD(orbitAngle),
-    RING_SCENE_PAGE_FIELD(spinAngle),  RING_SCENE_PAGE_FIELD(panX),
-    RING_SCENE_PAGE_FIELD(panY),       RING_SCENE_PAGE_FIELD(mouseButton),
-    RING_SCENE_PAGE_FIELD(mouseDown),  RING_SCENE_PAGE_FIELD(lastMouseX),
-    RING_SCENE_PAGE_FIELD(lastMouseY),
+constexpr StateField kFields[] = {
+    RING_SCENE_STATE_FIELD(tilt),       RING_SCENE_STATE_FIELD(orbitSpeed),
+    RING_SCENE_STATE_FIELD(spinSpeed),  RING_SCENE_STATE_FIELD(animating),
+    RING_SCENE_STATE_FIELD(zoom),       RING_SCENE_STATE_FIELD(orbitAngle),
+    RING_SCENE_STATE_FIELD(spinAngle),  RING_SCENE_STATE_FIELD(panX),
+    RING_SCENE_STATE_FIELD(panY),       RING_SCENE_STATE_FIELD(mouseButton),
+    RING_SCENE_STATE_FIELD(mouseDown),  RING_SCENE_STATE_FIELD(lastMouseX),
+    RING_SCENE_STATE_FIELD(lastMouseY),
 };
 constexpr int kFieldCount = static_cast<int>(sizeof kFields / sizeof kFields[0]);
 // Every field is four bytes wide: a field added to the record and not to the table fails here.
@@ -81,7 +81,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const SceneState* webSceneState() {
     return &scene;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const PageField* webSceneFields() {
+extern "C" EMSCRIPTEN_KEEPALIVE const StateField* webSceneFields() {
     return kFields;
 }
 

@@ -2,20 +2,20 @@
  * The page's source view: the handlers' files as they are in the repository, and the lines of
  * them that a step ran. Those files are compiled for the page with a coverage flag in every
  * basic block, which the block's own code sets when it runs, with no call out of the program
- * (web/web.cmake); web/source_lines.py maps each flag to the lines of its block, from the IR
- * that is compiled, into SourceMap (source_map.js, before the program). Nothing here runs
- * unless the page calls it: hidden, the source view costs nothing.
+ * (web/build/web.cmake); web/build/source_lines.py maps each flag to the lines of its block,
+ * from the IR that is compiled, into SourceMap (source_map.js, before the program). Nothing
+ * here runs unless the page calls it: hidden, the source view costs nothing.
  *
- * Module.glutSourceFiles() gives the files, [{path, text: [line, ...]}]; Module.glutSourceClear()
- * clears every flag, and Module.glutSourceRan() gives the lines whose blocks ran since,
- * {path: [line number, ...]}. Module.glutSourceReads() counts those reads, for the tests.
+ * Module.sourceFiles() gives the files, [{path, text: [line, ...]}]; Module.sourceClear() clears
+ * every flag, and Module.sourceRan() gives the lines whose blocks ran since,
+ * {path: [line number, ...]}. Module.sourceReads() counts those reads, for the tests.
  */
 
 var LibraryRingSceneSourceView = {
-  $SourceView__postset: "Module['glutSourceFiles'] = SourceView.files; " +
-                        "Module['glutSourceClear'] = SourceView.clear; " +
-                        "Module['glutSourceRan'] = SourceView.ran; " +
-                        "Module['glutSourceReads'] = function() { return SourceView.reads; };",
+  $SourceView__postset: "Module['sourceFiles'] = SourceView.files; " +
+                        "Module['sourceClear'] = SourceView.clear; " +
+                        "Module['sourceRan'] = SourceView.ran; " +
+                        "Module['sourceReads'] = function() { return SourceView.reads; };",
   $SourceView: {
     arrays: null, // [{at, flags: [{path, lines}]}]: each array's address and its flags' lines
     reads: 0,
@@ -24,7 +24,7 @@ var LibraryRingSceneSourceView = {
       return SourceMap.map(function(file) { return {path: file.path, text: file.text}; });
     },
 
-    // The program's table gives each array's address and count (web/source_view.cpp), in the
+    // The program's table gives each array's address and count (web/lesson/source_view.cpp), in the
     // order of the flags' lines in SourceMap.
     load: function() {
       if (SourceView.arrays) return SourceView.arrays;

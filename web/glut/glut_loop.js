@@ -1,0 +1,316 @@
+/*
+ * GLUT's loop for the page: every handler call the program receives, made here. Inputs come in
+ * through dispatch() (web/glut/glut_input.js, and the window's resizes from web/glut/glut.js),
+ * idle steps run on a timer of their own, and a frame is drawn on the browser's next animation
+ * frame after a redisplay request. Each difference from emscripten's GLUT fills a gap:
+ *
+ * - One idle chain, however often the idle handler is registered again: registering it twice
+ *   within one timer tick started a second chain, and every quick pause and resume raised the
+ *   pace.
+ * - A frame is requested only on a redisplay request, so that a paused page costs nothing.
+ * - While the page is hidden (another tab, a locked phone) the loop holds its idle steps and
+ *   frames, and takes them up again when the page is shown: nobody sees the picture meanwhile.
+ * - exit() ends the program: no further handler runs, no frame is drawn, the last frame stays,
+ *   and nothing is thrown to the console.
+ * - Step mode holds the loop for the page's lesson: every input waits in a queue, and each step
+ *   makes one handler call, the oldest input's, else the frame asked for, else an idle step.
+ *   It changes when a handler runs, never what it does.
+ * - A replay makes a session's handler calls from the program's start, with the same idle
+ *   steps between them, at once or, in step mode, one a step; live inputs wait until it ends.
+ *
+ * The lesson's hooks are the loop's one extension point, set only through these functions:
+ * setObserver(observer) is told before and after each handler runs, at each redisplay request
+ * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
+ * frame only; setRecorder(recorder) of every handler call; replay(calls, idleAfter, ended) makes
+ * a session's calls, [{idle, event}], from the program's start, then idleAfter idle steps, and
+ * calls ended(count) after the last. Unset, the loop does nothing for them.
+ */
+
+var LibraryRingSceneGlutLoop = {
+  $GlutLoop__deps: ['$GLUT'],
+  $GlutLoop: {
+    idleTimer: null,      // the one pending idle step, if any
+    frameRequest: null,   // the pending frame, if any
+    hidden: false,        // the page is hidden: no step and no frame until it is shown
+    heldRedisplay: false, // a redisplay was asked for while hidden
+    ended: false,
+    framesDrawn: 0,       // read by the tests, as a sign that a frame was drawn
+    firstFrameAt: null,   // performance.now() when the first frame was drawn, for the benchmark
+    idleSteps: 0,         // likewise, for the pace
+    // Step mode: the loop delivers nothing by itself, and each step makes one handler call.
+    stepping: false,
+    queue: [],            // the inputs' events not yet delivered, oldest first
+    steppedFrame: false,  // a redisplay asked for while stepping, drawn as a step of its own
+    // A session being replayed: its calls, the next one, the idle steps still to make before it
+    // and after the last, and the last reshape it made.
+    replaying: null,
+    // The lesson's hooks.
+    observer: null,
+    frameWatch: null,
+    recorder: null,
+
+    // The lesson's hooks, set.
+    setObserver: function(observer) { GlutLoop.observer = GlutLoop.ended ? null : observer; },
+    setFrameWatch: function(watch) { GlutLoop.frameWatch = GlutLoop.ended ? null : watch; },
+    setRecorder: function(recorder) { GlutLoop.recorder = recorder; },
+    // Before main: the session's calls are made from the program's start, in place of the
+    // reshape the window would make.
+    replay: function(calls, idleAfter, ended) {
+      GlutLoop.replaying = {calls: calls, at: 0, idleLeft: calls.length ? calls[0].idle : idleAfter,
+                            idleAfter: idleAfter, ended: ended, reshaped: null, started: false};
+    },
+
+    // An input's handler slot, by its event.
+    kSlots: {keyboard: 'keyboardFunc', special: 'specialFunc', mouse: 'mouseFunc', motion: 'motionFunc',
+             reshape: 'reshapeFunc'},
+
+    // Every handler runs through here: nothing runs once the program has ended, the hooks are
+    // told, and the exit that a handler makes (which the runtime throws as ExitStatus) is the
+    // program's end, not an error.
+    runHandler: function(handler, event, run) {
+      if (GlutLoop.ended) return;
+      if (GlutLoop.recorder) GlutLoop.recorder(event);
+      var observer = GlutLoop.observer;
+      var watched = observer ? observer.before(event, handler) : null;
+      try {
+        run();
+        if (observer) observer.after(watched);
+      } catch (e) {
+        if (observer) observer.after(watched);
+        if (!(e instanceof ExitStatus)) throw e;
+        GLUT.end();
+        if (Module['onProgramEnd']) Module['onProgramEnd'](e.status);
+      }
+    },
+
+    // An input's handler call: made now, or, in step mode or during a replay, queued for a
+    // step or the replay's end to make it. The call's arguments are taken when the input comes,
+    // as a window system's event holds them; the handler is the one in the slot when the call
+    // is made.
+    dispatch: function(event) {
+      if (!GLUT[GlutLoop.kSlots[event.what]]) return;
+      if (GlutLoop.stepping || GlutLoop.replaying) {
+        GlutLoop.queue.push(event);
+        GlutLoop.steppingChanged();
+        return;
+      }
+      GlutLoop.deliver(event);
+    },
+
+    // An input's call, to the handler in its slot now, if there is one, with what GLUT passes.
+    deliver: function(e) {
+      var handler = GLUT[GlutLoop.kSlots[e.what]];
+      if (!handler) return;
+      GlutLoop.runHandler(handler, e, function() {
+        switch (e.what) {
+        case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
+        case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
+        case 'mouse': {{{ makeDynCall('viiii', 'handler') }}}(e.button, e.state, e.x, e.y); break;
+        case 'motion': {{{ makeDynCall('vii', 'handler') }}}(e.x, e.y); break;
+        case 'reshape': {{{ makeDynCall('vii', 'handler') }}}(e.width, e.height); break;
+        }
+      });
+    },
+
+    deliverQueued: function() {
+      while (GlutLoop.queue.length && !GlutLoop.ended) GlutLoop.deliver(GlutLoop.queue.shift());
+    },
+
+    // One step: one handler call, the oldest queued input's, else the frame asked for, else
+    // one idle step if an idle handler is registered. Says which, or null for none.
+    step: function() {
+      if (GlutLoop.ended) return null;
+      // A replay's calls come first, each followed by the frame it asks for; live inputs wait.
+      if (GlutLoop.replaying) {
+        if (GlutLoop.steppedFrame && GlutLoop.replaying.started) return GlutLoop.frameStep();
+        var replayed = GlutLoop.replayStep();
+        if (replayed) return replayed;
+      }
+      var queued = GlutLoop.queue.shift();
+      if (queued) {
+        GlutLoop.steppingChanged();
+        GlutLoop.deliver(queued);
+        return queued;
+      }
+      if (GlutLoop.steppedFrame) return GlutLoop.frameStep();
+      if (GLUT.idleFunc) {
+        GlutLoop.runIdle();
+        return {what: 'idle'};
+      }
+      return null;
+    },
+
+    frameStep: function() {
+      GlutLoop.steppedFrame = false;
+      GlutLoop.steppingChanged();
+      GlutLoop.drawFrame();
+      return {what: 'display'};
+    },
+
+    // Step mode on: the loop holds what is pending. Off: what is queued is delivered, in order,
+    // and the loop runs free again.
+    setStepping: function(on) {
+      if (on == GlutLoop.stepping || GlutLoop.ended) return;
+      if (on) {
+        GlutLoop.stepping = true;
+        if (GlutLoop.hold()) GlutLoop.steppedFrame = true;
+      } else {
+        GlutLoop.stepping = false;
+        GlutLoop.runReplay();
+        GlutLoop.deliverQueued();
+        if (GlutLoop.steppedFrame) {
+          GlutLoop.steppedFrame = false;
+          GlutLoop.requestFrame();
+        }
+        GlutLoop.scheduleIdle();
+      }
+      GlutLoop.steppingChanged();
+    },
+
+    // The replay's next call: an idle step while the call has some before it, else the call
+    // itself, as GLUT delivers an input. Says which, or null once the replay has ended.
+    replayStep: function() {
+      var r = GlutLoop.replaying;
+      if (!r || GlutLoop.ended) return null;
+      r.started = true; // the frames it asks for come after its first call, not before
+      var made;
+      if (r.idleLeft > 0) {
+        r.idleLeft--;
+        // A session that was changed may make steps with no idle handler registered: they are
+        // lost, and the record at the end says so.
+        if (GLUT.idleFunc) GlutLoop.runIdle();
+        made = {what: 'idle', replayed: true};
+      } else if (r.at < r.calls.length) {
+        var call = r.calls[r.at++];
+        r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
+        if (call.event.what == 'reshape') r.reshaped = call.event;
+        GlutLoop.deliver(call.event);
+        made = call.event;
+      } else {
+        made = null; // a session with no call and no step
+      }
+      // It ends with its last call or step, not with the step after.
+      if (GlutLoop.replaying === r && r.at == r.calls.length && r.idleLeft == 0) GlutLoop.endReplay();
+      return made;
+    },
+
+    // The whole replay at once, unless the page steps it.
+    runReplay: function() {
+      while (GlutLoop.replaying && !GlutLoop.stepping && !GlutLoop.ended) GlutLoop.replayStep();
+    },
+
+    // The replay has ended: whoever handed it over hears of it, the program is told of the window's size if
+    // the session gave it none or another, and what waited runs.
+    endReplay: function() {
+      var r = GlutLoop.replaying;
+      GlutLoop.replaying = null;
+      r.ended(r.calls.length);
+      if (!r.reshaped || r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height)
+        GLUT.deliverReshape();
+      if (!GlutLoop.stepping) {
+        GlutLoop.deliverQueued();
+        GlutLoop.scheduleIdle();
+      }
+      GlutLoop.steppingChanged();
+    },
+
+    // The pending idle step and frame, cancelled; says whether a frame was pending.
+    hold: function() {
+      var framePending = GlutLoop.frameRequest !== null;
+      if (GlutLoop.idleTimer) clearTimeout(GlutLoop.idleTimer);
+      if (GlutLoop.frameRequest) cancelAnimationFrame(GlutLoop.frameRequest);
+      GlutLoop.idleTimer = GlutLoop.frameRequest = null;
+      return framePending;
+    },
+
+    // The page is told what the next steps would be.
+    steppingChanged: function() {
+      if (Module['onSteppingChange']) {
+        Module['onSteppingChange']({stepping: GlutLoop.stepping, queue: GlutLoop.queue.slice(),
+                                    frame: GlutLoop.steppedFrame, idle: GLUT.idleFunc != 0});
+      }
+    },
+
+    idleStep: function() {
+      GlutLoop.idleTimer = null;
+      if (!GLUT.idleFunc || GlutLoop.ended) return;
+      GlutLoop.runIdle();
+      GlutLoop.scheduleIdle();
+    },
+
+    runIdle: function() {
+      GlutLoop.idleSteps++;
+      GlutLoop.runHandler(GLUT.idleFunc, {what: 'idle'}, function() {
+        {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+      });
+    },
+
+    scheduleIdle: function() {
+      if (GLUT.idleFunc && !GlutLoop.idleTimer && !GlutLoop.ended && !GlutLoop.hidden && !GlutLoop.stepping)
+        GlutLoop.idleTimer = setTimeout(GlutLoop.idleStep, 0);
+    },
+
+    drawFrame: function() {
+      GlutLoop.frameRequest = null;
+      if (!GLUT.displayFunc || GlutLoop.ended) return;
+      var watch = GlutLoop.frameWatch;
+      GlutLoop.frameWatch = null;
+      if (watch) watch.begin();
+      try {
+        GlutLoop.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
+          {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+        });
+      } finally {
+        if (watch) watch.end();
+      }
+      GlutLoop.framesDrawn++;
+      if (GlutLoop.firstFrameAt === null) GlutLoop.firstFrameAt = performance.now();
+    },
+
+    requestFrame: function() {
+      if (GlutLoop.stepping) {
+        if (GLUT.displayFunc && !GlutLoop.steppedFrame && !GlutLoop.ended) {
+          GlutLoop.steppedFrame = true;
+          GlutLoop.steppingChanged();
+        }
+      } else if (GlutLoop.hidden) GlutLoop.heldRedisplay = true;
+      else if (GLUT.displayFunc && !GlutLoop.frameRequest && !GlutLoop.ended)
+        GlutLoop.frameRequest = requestAnimationFrame(GlutLoop.drawFrame);
+    },
+
+    // Hidden, the loop holds what is pending; shown again, it takes it up.
+    onVisibilitychange: function() {
+      GlutLoop.hidden = document.visibilityState == 'hidden';
+      if (GlutLoop.hidden) {
+        if (GlutLoop.hold()) GlutLoop.heldRedisplay = true;
+        return;
+      }
+      if (GlutLoop.heldRedisplay) {
+        GlutLoop.heldRedisplay = false;
+        GlutLoop.requestFrame();
+      }
+      GlutLoop.scheduleIdle();
+    },
+
+    // The program's start: a replay's calls, else the window's first reshape; then its frame.
+    start: function() {
+      GlutLoop.hidden = document.visibilityState == 'hidden';
+      if (GlutLoop.replaying) GlutLoop.runReplay();
+      else GLUT.deliverReshape();
+      GlutLoop.requestFrame();
+    },
+
+    // Nothing of the program's runs any more: no step, no frame, no hook.
+    end: function() {
+      GlutLoop.ended = true;
+      GlutLoop.queue = [];
+      GlutLoop.replaying = GlutLoop.recorder = null;
+      GlutLoop.steppedFrame = false;
+      if (GlutLoop.observer && GlutLoop.observer.end) GlutLoop.observer.end();
+      GlutLoop.observer = GlutLoop.frameWatch = null;
+      GlutLoop.hold();
+    },
+  },
+};
+
+mergeInto(LibraryManager.library, LibraryRingSceneGlutLoop);

@@ -1,0 +1,68 @@
+// The Events view's panel: each event as GLUT delivers it (web/lesson/events_view.js writes the
+// lines), shown and hidden with its button, and the loop's counters.
+var EventsPanel = (function() {
+  var toggle = document.getElementById('events-toggle');
+  var log = document.getElementById('events-log');
+  var shown = false;
+  var counters = null;
+
+  function showCounters() {
+    if (counters) document.getElementById('loop-counters').textContent = Words.text('events.counters', counters);
+  }
+
+  toggle.addEventListener('click', function() {
+    shown = !shown;
+    toggle.setAttribute('aria-expanded', String(shown));
+    document.getElementById('events').hidden = !shown;
+    var run = Page.run();
+    if (run && run.showEvents) run.showEvents(shown);
+  });
+  document.getElementById('events-clear').addEventListener('click', function() {
+    var run = Page.run();
+    if (run && run.clearEvents) run.clearEvents();
+  });
+
+  return Page.add({
+    // A new run's lines start afresh; the note says that the last run's are gone.
+    reset: function() {
+      log.textContent = '';
+      document.getElementById('events-note').hidden = false;
+    },
+    redraw: function() {
+      showCounters();
+      var run = Page.run();
+      if (run && run.rewriteEvents) run.rewriteEvents();
+    },
+    // Before main: a new run shows its events from its start when the view is on.
+    start: function(run) {
+      if (shown) run.showEvents(true);
+    },
+    hooks: function() {
+      return {
+        // The view's lines, written to the page at most once an animation frame.
+        onEvents: function(lines) {
+          var first = lines.length ? lines[0].id : Infinity;
+          while (log.firstChild && Number(log.firstChild.dataset.id) < first) log.removeChild(log.firstChild);
+          if (!lines.length) log.textContent = '';
+          var byId = {};
+          log.childNodes.forEach(function(node) { byId[node.dataset.id] = node; });
+          lines.forEach(function(line) {
+            var node = byId[line.id];
+            if (!node) {
+              node = document.createElement('div');
+              node.dataset.id = line.id;
+              log.appendChild(node);
+            }
+            if (node.textContent !== line.text) node.textContent = line.text;
+          });
+          log.scrollTop = log.scrollHeight;
+        },
+        onLoopCounters: function(c) {
+          counters = {stepsPerSecond: c.stepsPerSecond.toFixed(0), steps: c.steps,
+                      framesPerSecond: c.framesPerSecond.toFixed(0), frames: c.frames, merged: c.merged};
+          showCounters();
+        },
+      };
+    },
+  });
+})();

@@ -1,0 +1,146 @@
+// The program's runs: the first starts once the page's text is painted, and Start again ends a
+// run and starts another from the program's first frame. Each run has its own Module, what the
+// page gives it and hears from it (window.Module is the current one); the status line says
+// how it goes.
+var Run = (function() {
+  var output = document.getElementById('output');
+  var restartButton = document.getElementById('restart');
+  // The emulation's notices, that it is a set of workarounds, say nothing about this program;
+  // everything else the runtime reports reaches the console.
+  var kEmulationNotice = /^WARNING: using emscripten GL (emulation|immediate mode emulation)\b/;
+  var status = {key: 'status.loading', values: null}; // kept as its key, to follow the language
+
+  function setStatus(key, values) {
+    status = {key: key, values: values || null};
+    showStatus();
+  }
+  function showStatus() {
+    var values = status.values;
+    if (status.key === 'status.noWebgl' && !values.reason) values = {reason: Words.text('status.noWebglReason')};
+    document.getElementById('status').textContent = Words.text(status.key, values);
+  }
+  function reportError(message) {
+    setStatus('status.error', {message: message});
+  }
+
+  function moduleFor(canvas, first) {
+    var run = {
+      canvas: canvas,
+      // The address's fragment, whose session (if it links one) the first run replays.
+      startFragment: first ? location.hash : '',
+      // The program's standard output, the OpenGL error line among it, as it happens.
+      print: function(text) {
+        output.textContent += text + '\n';
+        output.scrollTop = output.scrollHeight;
+        console.log(text);
+      },
+      printErr: function(text) {
+        if (!kEmulationNotice.test(text)) console.warn(text);
+      },
+      onTitle: function(title) { document.getElementById('title').textContent = title; },
+      onRuntimeInitialized: function() {
+        setStatus('status.running');
+        Controls.enable(true);
+        restartButton.disabled = false;
+        Page.start(run);
+      },
+      // The program's start, then, where the address asks for it, one space press (a replay
+      // has its own).
+      onMainLoop: function() {
+        if (Page.startOptions.has('paused') && !SessionsPanel.replaying()) run.glutPressKey(32);
+      },
+      onProgramEnd: function(code) {
+        setStatus('status.ended', {status: code});
+        Controls.enable(false);
+      },
+      // No WebGL, or a picture lost: the program cannot go on, and the page says why.
+      onGlutStopped: function(stop) {
+        if (stop.reason === 'no-webgl') {
+          // The browser's own words, where it gave any, are not translated.
+          setStatus('status.noWebgl', {reason: stop.detail || null});
+          restartButton.disabled = true;
+        } else {
+          setStatus('status.lost');
+        }
+        Controls.enable(false);
+      },
+    };
+    return Page.hooks(run);
+  }
+
+  // The program's script is data until the page's text has been painted (see
+  // web/build/program_as_data.cmake): parsing and compiling it, and creating the WebGL context,
+  // can hold the page's thread for a second or more, and the page would stay blank until then.
+  function startProgram(canvas, first) {
+    performance.mark('program-start'); // for the page's tests and benchmark
+    if (typeof createRingScene === 'undefined') {
+      var script = document.createElement('script');
+      // Named as the page's own, for the browser's stacks and tools: run from a script made
+      // here, it would otherwise have no name in some browsers.
+      script.textContent = document.getElementById('program').textContent +
+          '\n//# sourceURL=' + location.href.split(/[?#]/)[0] + '#program';
+      document.body.appendChild(script);
+    }
+    window.Module = moduleFor(canvas, first);
+    // An error thrown while the program starts (in main, before GLUT's loop) comes back here.
+    createRingScene(window.Module).catch(function(e) { reportError(e && e.message || String(e)); });
+  }
+
+  // Start again: the run ends, with nothing of it left (its listeners, its steps and frames,
+  // its memory, its canvas and WebGL context), and a new one starts on a fresh canvas, from
+  // the program's first frame.
+  function startAgain() {
+    var old = window.Module, canvas = old.canvas;
+    if (old.glutEnd) old.glutEnd();
+    var fresh = canvas.cloneNode(false);
+    var focused = document.activeElement === canvas;
+    canvas.replaceWith(fresh);
+    var lose = old.ctx && old.ctx.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    if (focused) fresh.focus({preventScroll: true});
+    Page.reset();
+    startProgram(fresh, false);
+  }
+  restartButton.addEventListener('click', startAgain);
+  window.addEventListener('error', function(event) { reportError(event.message); });
+
+  // The first run starts once the browser reports the page's first paint, on the screen: a task
+  // queued from an animation frame can still run before that frame is presented, and hold it.
+  // Where the browser reports no paints, it starts after the second animation frame.
+  (function startAfterFirstPaint() {
+    var started = false;
+    var start = function() {
+      if (started) return;
+      started = true;
+      setTimeout(function() { startProgram(document.getElementById('canvas'), true); }, 0);
+    };
+    var painted = function(entries) {
+      return entries.some(function(e) { return e.name === 'first-contentful-paint'; });
+    };
+    var types = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
+    if (!types || types.indexOf('paint') < 0) {
+      requestAnimationFrame(function() { requestAnimationFrame(start); });
+      return;
+    }
+    if (painted(performance.getEntriesByType('paint'))) return start();
+    var observer = new PerformanceObserver(function(list) {
+      if (!painted(list.getEntries())) return;
+      observer.disconnect();
+      start();
+    });
+    observer.observe({type: 'paint', buffered: true});
+  })();
+
+  var panel = Page.add({
+    startAgain: startAgain,
+    // A new run: its output is cleared, and it is loading until its runtime is ready.
+    reset: function() {
+      output.textContent = '';
+      setStatus('status.loading');
+      restartButton.disabled = true;
+    },
+    redraw: showStatus,
+  });
+  Words.apply();
+  return panel;
+})();

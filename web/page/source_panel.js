@@ -1,0 +1,79 @@
+// The step mode's source view: the handlers' files as the program was built from them, written
+// when step mode is first turned on, with the lines that the last step ran marked and scrolled
+// to (web/lesson/source_view.js reads them from the program's coverage flags).
+var SourcePanel = (function() {
+  var view = document.getElementById('source-view');
+  var lines = null; // path -> line number -> its element
+  var marked = [];
+  var ran = null;   // the last step's lines, {path: [line, ...]}, or null
+
+  function write(run) {
+    if (lines) return;
+    lines = {};
+    run.sourceFiles().forEach(function(file) {
+      var heading = document.createElement('h3'), name = document.createElement('code');
+      name.textContent = file.path;
+      heading.append(name);
+      var listing = document.createElement('div');
+      listing.dataset.file = file.path;
+      var byNumber = lines[file.path] = {};
+      file.text.forEach(function(code, k) {
+        var line = document.createElement('div'), number = document.createElement('span');
+        var source = document.createElement('code');
+        line.className = 'line';
+        line.dataset.line = k + 1;
+        number.className = 'number';
+        number.setAttribute('aria-hidden', 'true');
+        number.textContent = k + 1;
+        source.textContent = code;
+        line.append(number, source);
+        listing.append(line);
+        byNumber[k + 1] = line;
+      });
+      view.append(heading, listing);
+    });
+  }
+
+  function mark() {
+    marked.forEach(function(line) {
+      line.removeAttribute('aria-current');
+      var highlight = line.querySelector('mark');
+      if (highlight) highlight.replaceWith(highlight.firstChild);
+    });
+    marked = [];
+    if (!lines || !ran) return;
+    Object.keys(lines).forEach(function(path) {
+      (ran[path] || []).forEach(function(n) {
+        var line = lines[path][n], highlight = document.createElement('mark');
+        if (!line) return;
+        var code = line.lastChild;
+        line.setAttribute('aria-current', 'true');
+        code.replaceWith(highlight);
+        highlight.append(code);
+        marked.push(line);
+      });
+    });
+    // The first line that ran, a third of the way down the view: the view scrolls, the page not.
+    if (marked.length) view.scrollTop = Math.max(0, marked[0].offsetTop - view.clientHeight / 3);
+  }
+
+  function showRan() {
+    var text = Words.text, paths = ran ? Object.keys(ran) : [];
+    document.getElementById('source-ran').textContent = !ran ? '' : paths.length === 0 ? text('source.ranNone') :
+        text('source.ran', {list: paths.map(function(path) { return path + ' ' + ran[path].join(', '); }).join(text('step.separator'))});
+  }
+
+  return Page.add({
+    write: write,
+    // The lines a step ran, or null for none shown.
+    show: function(lastRan) {
+      ran = lastRan;
+      mark();
+      showRan();
+    },
+    reset: function() {
+      this.show(null);
+    },
+    redraw: showRan,
+  });
+})();

@@ -1,0 +1,129 @@
+// Step mode: the page holds GLUT's loop and makes its steps, one with each Next or, playing,
+// one a delay; the last step, what waits, and the record after the step are shown, with the
+// lines it ran (the source panel) and the frame it drew (the frame panel).
+var StepPanel = (function() {
+  var toggle = document.getElementById('step-toggle');
+  var play = document.getElementById('step-play');
+  var delay = document.getElementById('step-delay');
+  var s = {on: false, playing: false, timer: null, waiting: false, pending: null, last: null,
+           before: null, after: null};
+
+  function stepText(run, event) {
+    var text = Words.text;
+    if (!event) return text('step.nothing');
+    var step = event.what === 'idle' ? text('step.idle') : event.what === 'display' ? text('step.display')
+                                                                                     : run.eventText(event, 1);
+    return event.replayed ? text('step.replayed', {step: step}) : step;
+  }
+
+  function showRecord(run) {
+    var body = document.querySelector('#step-record tbody');
+    body.textContent = '';
+    if (!s.after) return;
+    run.recordRows(s.before, s.after).forEach(function(row) {
+      var tr = document.createElement('tr'), name = document.createElement('td'), value = document.createElement('td');
+      name.textContent = row.name;
+      if (row.old === null) {
+        value.textContent = row.value;
+      } else {
+        var mark = document.createElement('mark');
+        mark.textContent = row.value;
+        value.append(mark, ' (' + Words.text('step.was', {value: row.old}) + ')');
+      }
+      tr.append(name, value);
+      body.append(tr);
+    });
+  }
+
+  function show() {
+    var text = Words.text, run = Page.run();
+    document.getElementById('step-delay-value').textContent =
+        text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
+    if (!s.on || !run || !run.eventText) return;
+    document.getElementById('step-last').textContent =
+        s.last === null ? text('step.lastNone') : text('step.last', {step: stepText(run, s.last.event)});
+    var p = s.pending, waiting = [];
+    if (p) {
+      waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
+                                  : text('step.waitingNone'));
+      if (p.frame) waiting.push(text('step.frameWaiting'));
+    }
+    document.getElementById('step-queue').textContent = waiting.join(' ');
+    showRecord(run);
+  }
+
+  // A step: the record before and after it, the lines of the handlers' files that it ran, and
+  // the calls of the frame, if it drew one.
+  function oneStep() {
+    var run = Page.run(), before = run.sceneState();
+    run.sourceClear();
+    var event = FramePanel.aroundStep(run, run.glutStep);
+    s.last = {event: event};
+    s.before = before;
+    s.after = run.sceneState();
+    show();
+    SourcePanel.show(run.sourceRan());
+    return event;
+  }
+
+  function playStep() {
+    if (s.timer) return;
+    s.waiting = false;
+    s.timer = setTimeout(function() {
+      s.timer = null;
+      if (!s.playing || !s.on) return;
+      // With nothing to step, play waits for something to come.
+      if (oneStep() === null) s.waiting = true;
+      else playStep();
+    }, Number(delay.value));
+  }
+  function setPlaying(playing) {
+    s.playing = playing;
+    play.setAttribute('aria-pressed', String(playing));
+    if (s.timer) clearTimeout(s.timer);
+    s.timer = null;
+    if (playing) playStep();
+  }
+
+  toggle.addEventListener('click', function() {
+    var run = Page.run();
+    s.on = !s.on;
+    toggle.setAttribute('aria-pressed', String(s.on));
+    document.getElementById('stepper').hidden = !s.on;
+    if (!s.on) setPlaying(false);
+    s.last = s.before = null;
+    s.after = s.on ? run.sceneState() : null;
+    if (s.on) SourcePanel.write(run);
+    SourcePanel.show(null);
+    run.glutStepping(s.on);
+    show();
+  });
+  document.getElementById('step-next').addEventListener('click', function() { oneStep(); });
+  play.addEventListener('click', function() { setPlaying(!s.playing); });
+  // Next and Play leave the keyboard focus where it was, as the key buttons do, so that keys
+  // typed on the canvas and steps can alternate.
+  document.querySelectorAll('#step-next, #step-play').forEach(function(button) {
+    button.addEventListener('pointerdown', function(event) {
+      if (event.button === 0) event.preventDefault();
+    });
+  });
+  delay.addEventListener('input', show);
+
+  return Page.add({
+    reset: function() {
+      s.last = s.before = s.after = null;
+    },
+    redraw: show,
+    // A new run in step mode starts held: its first reshape and frame are steps too.
+    start: function(run) {
+      if (s.on) run.glutStepping(true);
+    },
+    hooks: function() {
+      return {onSteppingChange: function(state) {
+        s.pending = state;
+        show();
+        if (s.playing && s.waiting) playStep();
+      }};
+    },
+  });
+})();
