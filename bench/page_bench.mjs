@@ -12,7 +12,7 @@
 //
 //   node bench/page_bench.mjs PAGE.html [seconds]
 import { pathToFileURL } from 'node:url';
-import { browserNames, countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from '../tests/browser/browser.mjs';
+import { browserNames, countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from '../tests/browser/support/browser.mjs';
 
 const [pageFile, secondsText = '3'] = process.argv.slice(2);
 const seconds = Number(secondsText);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser } from './support/browser.mjs';
 
 const docs = process.env.RING_SCENE_DOCS;
 const files = [join(docs, '..', 'README.md'),

@@ -1,0 +1,216 @@
+// Step mode and the frame capture: each input waits for Next, stepped and free runs agree, and a
+// captured frame is the desktop program's calls.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitInPage } from './support/browser.mjs';
+import { canvasBox, counters, f32, fence, forEachBrowser, kFactor, pauseStill, pressUntil, state } from './support/page.mjs';
+import { expectedAt, picture } from './support/pictures.mjs';
+import { expectRan, markedFields, nextStep, queued, sameCall, stepOn } from './support/lesson.mjs';
+
+forEachBrowser((browser) => {
+test('in step mode each input waits, and Next delivers it alone and marks what it changed', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page); // paused: no idle step comes between the steps
+  await stepOn(page);
+  const box = await canvasBox(page);
+  // Each with the lines its handler ran (see expectRan).
+  const keyboard = 'input/keyboard.cpp', mouse = 'input/mouse.cpp';
+  const cases = [
+    { input: () => page.keyboard.press('+'), line: "keyboard '+' (43) at 225, 125",
+      marked: [['orbitSpeed', '0.3131', 'was 0.31']], frame: false,
+      ran: { file: keyboard, has: ['void onKey(', 'switch (key)', 'case kKeyPlus:'], not: ['case kKeyMinus:', 'case kKeyEnter:', 'default:'] } },
+    { input: () => page.keyboard.press('ArrowUp'), line: 'special GLUT_KEY_UP (101) at 225, 125',
+      marked: [['tilt', '−49', 'was −50']], frame: true,
+      ran: { file: keyboard, has: ['case GLUT_KEY_UP:', 'glutPostRedisplay();'], not: ['case GLUT_KEY_DOWN:', 'default: return;', 'case kKeyPlus:'] } },
+    { input: async () => { await page.mouse.move(box.x + 200, box.y + 100); await page.mouse.down({ button: 'middle' }); },
+      line: 'mouse GLUT_MIDDLE_BUTTON GLUT_DOWN at 200, 100',
+      marked: [['mouseButton', '1', 'was 0'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '200', 'was 225'], ['lastMouseY', '100', 'was 125']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 1;'], not: ['scene.mouseDown = 0;', 'pan(x, y)'] } },
+    // Held, the middle button passes the fence and is turned away by the switch.
+    { input: () => page.mouse.move(box.x + 210, box.y + 100), line: 'motion at 210, 100', marked: [], frame: false,
+      ran: { file: mouse, has: ['if (scene.mouseDown != 1)', 'default: break; // other buttons'], not: ['return;', 'pan(x, y)', 'zoom(x, y)'] } },
+    { input: () => page.mouse.up({ button: 'middle' }), line: 'mouse GLUT_MIDDLE_BUTTON GLUT_UP at 210, 100',
+      marked: [['mouseDown', '0', 'was 1'], ['lastMouseX', '210', 'was 200']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 0;'], not: ['scene.mouseDown = 1;'] } },
+    { input: async () => { await page.mouse.move(box.x + 100, box.y + 100); await page.mouse.down(); },
+      line: 'mouse GLUT_LEFT_BUTTON GLUT_DOWN at 100, 100',
+      marked: [['mouseButton', '0', 'was 1'], ['mouseDown', '1', 'was 0'], ['lastMouseX', '100', 'was 210']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 1;'] } },
+    { input: () => page.mouse.move(box.x + 120, box.y + 100), line: 'motion at 120, 100',
+      marked: [['panX', '1', 'was 0'], ['lastMouseX', '120', 'was 100']], frame: true,
+      ran: { file: mouse, has: ['case GLUT_LEFT_BUTTON: pan(x, y);', 'void pan(int x, int y)', 'scene.panX = '], not: ['return;', 'const float next = scene.zoom'] } },
+    // The right button pressed and let go during the left drag: the program hears the release,
+    // and the next motion, with the left button still held, stops at the fence.
+    { input: () => page.mouse.down({ button: 'right' }), line: 'mouse GLUT_RIGHT_BUTTON GLUT_DOWN at 120, 100',
+      marked: [['mouseButton', '2', 'was 0']], frame: false, ran: { file: mouse, has: ['scene.mouseDown = 1;'] } },
+    { input: () => page.mouse.up({ button: 'right' }), line: 'mouse GLUT_RIGHT_BUTTON GLUT_UP at 120, 100',
+      marked: [['mouseDown', '0', 'was 1']], frame: false, ran: { file: mouse, has: ['scene.mouseDown = 0;'] } },
+    { input: () => page.mouse.move(box.x + 130, box.y + 100), line: 'motion at 130, 100', marked: [], frame: false,
+      ran: { file: mouse, has: ['if (scene.mouseDown != 1)', 'return;'], not: ['switch (scene.mouseButton)', 'pan(x, y)'] } },
+    { input: () => page.mouse.up(), line: 'mouse GLUT_LEFT_BUTTON GLUT_UP at 130, 100',
+      marked: [['mouseButton', '0', 'was 2'], ['lastMouseX', '130', 'was 120']], frame: false,
+      ran: { file: mouse, has: ['scene.mouseDown = 0;'] } },
+  ];
+  for (const c of cases) {
+    const before = await state(page);
+    await c.input();
+    const waiting = await waitInPage(page, `${c.line} waiting`, (l) =>
+      document.getElementById('step-queue').textContent.includes(l) && document.getElementById('step-queue').textContent, c.line);
+    assert.deepEqual(await state(page), before, `${c.line}: a handler ran before Next`);
+    assert.ok(waiting.startsWith('Waiting, oldest first: '), waiting);
+    assert.equal(await nextStep(page), `Last step: ${c.line}`);
+    assert.deepEqual(await markedFields(page), c.marked.map(([f, v, w]) => [f, v, `${v} (${w})`]), c.line);
+    await expectRan(page, c.ran, c.line);
+    // A handler that asked for a frame leaves it as the next step; none waits otherwise.
+    assert.equal(await queued(page), c.frame ? 'No input waits. A frame is asked for.' : 'No input waits.', c.line);
+    if (c.frame) {
+      const frames = (await counters(page)).frames;
+      assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
+      assert.equal((await counters(page)).frames, frames + 1, 'the frame step drew one frame');
+      await expectRan(page, { file: 'render/frame.cpp', has: ['glClear(', 'drawRingScene();', 'glutSwapBuffers();'],
+        not: ['std::printf('] }, `${c.line}'s frame`);
+      // The frame step shows the calls it made.
+      assert.match(await page.$eval('#frame-count', (e) => e.textContent), /^onDisplay made \d+ calls, in this order:$/);
+    }
+  }
+  // An input that comes while a frame is asked for is delivered first: inputs, then the frame.
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await nextStep(page), 'Last step: special GLUT_KEY_DOWN (103) at 130, 100');
+  await page.keyboard.press('+');
+  await waitInPage(page, 'the "+" waiting with the frame', () =>
+    document.getElementById('step-queue').textContent === "Waiting, oldest first: keyboard '+' (43) at 130, 100. A frame is asked for.");
+  assert.equal(await nextStep(page), "Last step: keyboard '+' (43) at 130, 100");
+  assert.equal(await nextStep(page), 'Last step: the frame asked for → onDisplay');
+  // Paused, with nothing waiting, there is nothing to step.
+  assert.equal(await nextStep(page), 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered');
+  // Running, a step with nothing waiting is one idle step.
+  await page.keyboard.press(' ');
+  assert.equal(await nextStep(page), "Last step: keyboard ' ' (32) at 130, 100");
+  const steps = (await counters(page)).steps;
+  assert.equal(await nextStep(page), 'Last step: an idle step → onIdle');
+  assert.equal((await counters(page)).steps, steps + 1);
+  await expectRan(page, { file: 'input/animation.cpp', has: ['scene.orbitAngle += scene.orbitSpeed;', 'glutPostRedisplay();'] }, 'the idle step');
+  // Turned off, what waits is delivered in order, and the loop runs free again.
+  await page.keyboard.press('+');
+  await page.keyboard.press('-');
+  await page.keyboard.press(' ');
+  await waitInPage(page, 'three keys waiting', () => (document.getElementById('step-queue').textContent.match(/keyboard/g) || []).length === 3);
+  const speedBefore = (await state(page)).orbitSpeed;
+  // Next clicked for real leaves the keyboard with the canvas.
+  await page.click('#step-next');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'canvas', 'Next took the keyboard focus');
+  await waitInPage(page, 'two keys left waiting', () => (document.getElementById('step-queue').textContent.match(/keyboard/g) || []).length === 2);
+  const speed = (await state(page)).orbitSpeed;
+  await page.click('#step-toggle');
+  const after = await state(page);
+  // Next made the "+"; turning step mode off delivers the "-" and the space, in that order.
+  assert.equal(speed, f32(speedBefore * kFactor), 'Next delivered the oldest key, "+"');
+  assert.deepEqual([after.orbitSpeed, after.animating], [f32(speed / kFactor), 0], 'the queue delivered in order');
+});
+
+// Step mode changes when a handler runs, never what it does: the same inputs into a page that
+// steps them and one that runs free, both paused first, give the same record and picture.
+test('the same inputs stepped or free give the same record, to the last bit, and the same picture', async (t) => {
+  const inputs = async (page, step) => {
+    const box = await canvasBox(page);
+    const send = async (input) => { await input(); if (step) await step(); };
+    for (let i = 0; i < 6; i++) {
+      await send(() => page.keyboard.press('+'));
+      await send(() => page.keyboard.press(i % 3 ? 'ArrowUp' : 'ArrowDown'));
+    }
+    await send(() => page.keyboard.press('Enter'));
+    await send(() => page.keyboard.press('-'));
+    await send(async () => { await page.mouse.move(box.x + 100, box.y + 100); await page.mouse.down(); });
+    for (let x = 110; x <= 200; x += 10) await send(() => page.mouse.move(box.x + x, box.y + 100 + (x % 30)));
+    await send(() => page.mouse.up());
+    await send(async () => { await page.mouse.move(box.x + 300, box.y + 50); await page.mouse.down({ button: 'right' }); });
+    for (let y = 60; y <= 120; y += 12) await send(() => page.mouse.move(box.x + 300, box.y + y));
+    await send(() => page.mouse.up({ button: 'right' }));
+  };
+  const seen = [];
+  for (const stepped of [false, true]) {
+    // Both from the program's very start, paused before its first idle step: started again in
+    // step mode, its first calls and a space stepped, and for the free page step mode left.
+    const { page } = await browser.open(t);
+    await stepOn(page);
+    await page.evaluate(() => { window.runBefore = Module; });
+    await page.click('#restart');
+    await waitInPage(page, 'the new run', () => Module !== window.runBefore && Module.glutStep);
+    await page.focus('#canvas');
+    await page.keyboard.press(' ');
+    await waitInPage(page, 'the space waiting', () => /keyboard ' '/.test(document.getElementById('step-queue').textContent));
+    await page.evaluate(() => { while (Module.glutStep()) { /* the start, and the pause */ } });
+    const start = await state(page);
+    assert.deepEqual([start.animating, start.orbitAngle], [0, 0], 'paused before any idle step');
+    if (!stepped) {
+      await page.$eval('#step-toggle', (b) => b.click());
+      await page.focus('#canvas');
+    }
+    // The inputs go where the canvas is: the page must not scroll under them (a click's
+    // scrolling into view, or the browser's scroll anchoring after the step mode's section
+    // shows or hides), or the same pointer positions would be other window pixels.
+    await page.evaluate(() => { window.scrollTo(0, 0); document.documentElement.style.overflow = 'hidden'; });
+    // In step mode each input is stepped as soon as it waits, frames included.
+    const stepAll = async () => {
+      await waitInPage(page, 'the input waiting', () => /Waiting|frame is asked/.test(document.getElementById('step-queue').textContent));
+      await page.evaluate(() => { while (Module.glutStep()) { /* every waiting call */ } });
+    };
+    await inputs(page, stepped ? stepAll : null);
+    if (stepped) {
+      await page.$eval('#step-toggle', (b) => b.click());
+      await page.focus('#canvas');
+    }
+    assert.equal(await page.evaluate(() => scrollY), 0, 'the page scrolled under the inputs');
+    const s = await fence(page);
+    seen.push({ state: s, picture: await picture(page) });
+  }
+  const [free, stepped] = seen;
+  assert.deepEqual(stepped.state, free.state);
+  assert.ok(free.state.panX !== 0 && free.state.zoom !== 1 && free.state.tilt !== -50, 'the inputs changed the view');
+  assert.ok(Buffer.compare(Buffer.from(stepped.picture.rgba), Buffer.from(free.picture.rgba)) === 0, 'the same picture, pixel for pixel');
+});
+
+test('a captured frame lists the display handler\'s calls in order, indented and labelled, as the desktop makes them', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), 0, 'calls were recorded before a capture was asked for');
+  await page.$eval('#frame-capture', (b) => b.click());
+  assert.equal(await page.$eval('#frame-count', (e) => e.textContent), 'The next frame drawn will be captured.');
+  // Paused, the next frame is the one that the Up arrow asks for.
+  await page.focus('#canvas');
+  await pressUntil(page, 'ArrowUp', 'the captured frame', () => /^onDisplay made/.test(document.getElementById('frame-count').textContent));
+  const s = await state(page);
+  const calls = (await page.evaluate(() => Module.capturedFrame())).map((c) => [c.name, ...c.args]);
+  const desktop = expectedAt(s, 450, 250, 'captured-frame').model.calls;
+  assert.equal(calls.length, desktop.length, `the page made ${calls.length} calls, the desktop ${desktop.length}`);
+  calls.forEach((call, k) => assert.ok(sameCall(call, desktop[k]), `call ${k}: ${JSON.stringify(call)} on the page, ${JSON.stringify(desktop[k])} on the desktop`));
+  assert.equal(await page.$eval('#frame-count', (e) => e.textContent), `onDisplay made ${desktop.length} calls, in this order:`);
+
+  const lines = await page.$$eval('#frame-calls li', (all) => all.map((li) => ({ depth: Number(li.dataset.depth),
+    code: li.querySelector('code').textContent, label: li.querySelector('.frame-label')?.textContent ?? null })));
+  assert.equal(lines.length, desktop.length);
+  assert.equal(lines[0].code, 'glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)');
+  // Each call one level in for every glPushMatrix before it that no glPopMatrix has closed.
+  let depth = 0;
+  desktop.forEach(([name], k) => {
+    if (name === 'glPopMatrix') depth--;
+    assert.equal(lines[k].depth, depth, `the depth of call ${k}, ${lines[k].code}`);
+    assert.ok(lines[k].code.startsWith(`${name}(`), lines[k].code);
+    if (name === 'glPushMatrix') depth++;
+  });
+  // The shapes by what they are, and the blocks of the matrix stack by what they draw.
+  const label = (code) => lines.filter((l) => l.code.startsWith(code)).map((l) => l.label);
+  assert.deepEqual(label('glutSolid'), ['the white bead', 'the green bead', 'the blue bead', 'the ring',
+    ...Array.from({ length: 10 }, (_, k) => `cube ${k + 1}`)]);
+  assert.deepEqual(label('glPushMatrix'), ['the whole model', 'the beads', 'the white bead', 'the green bead',
+    'the blue bead', 'the 10 cubes', ...Array.from({ length: 10 }, (_, k) => `cube ${k + 1}`)]);
+  assert.deepEqual(label('glMaterialfv'), ['the white bead', 'the green bead', 'the blue bead', 'the ring', 'the 10 cubes']);
+
+  // Asked for once, one frame is captured: the next one records nothing.
+  const recorded = await page.evaluate(() => Module.frameCallsRecorded());
+  assert.equal(recorded, desktop.length);
+  const frames = (await counters(page)).frames;
+  await pressUntil(page, 'ArrowDown', 'the next frame', (n) => Module.glutCounters().frames > n, frames);
+  assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), recorded, 'a frame not asked for was captured');
+});
+});
