@@ -1,0 +1,41 @@
+cmake_minimum_required(VERSION 3.22)
+# The display handler's calls are one list (web/build/frame_calls.cmake): the page wraps exactly
+# those that are not its own shapes, and the desktop's call trace of a frame, linked with --wrap
+# for each (a wrapper missing from it, or one too many, fails the link), wraps exactly the list.
+#
+#   cmake -DSOURCE=<the project> -DPAGE=<a built page> -DTOOL=<ring-scene-expected-frame>
+#         -DNM=<nm> -P frame_calls_test.cmake
+include(${SOURCE}/web/build/frame_calls.cmake)
+set(listed ${RING_SCENE_FRAME_CALLS})
+list(SORT listed)
+
+file(READ ${PAGE} page)
+string(REGEX MATCHALL "_[A-Za-z]+=FrameCapture\\.wrap\\(\"[A-Za-z]+\"" wraps "${page}")
+set(page_calls)
+foreach(wrap ${wraps})
+  string(REGEX REPLACE "^_([A-Za-z]+)=.*" "\\1" name "${wrap}")
+  list(APPEND page_calls ${name})
+endforeach()
+set(listed_for_page ${listed})
+list(FILTER listed_for_page EXCLUDE REGEX "^glutSolid")
+list(SORT page_calls)
+if(NOT page_calls STREQUAL listed_for_page)
+  message(FATAL_ERROR "the page wraps ${page_calls}; the list, less the page's own shapes, is ${listed_for_page}")
+endif()
+
+execute_process(COMMAND ${NM} --defined-only ${TOOL} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${TOOL}")
+endif()
+string(REGEX MATCHALL " T __wrap_[A-Za-z]+" wrappers "${symbols}")
+set(desktop_calls)
+foreach(wrapper ${wrappers})
+  string(REGEX REPLACE " T __wrap_" "" name "${wrapper}")
+  list(APPEND desktop_calls ${name})
+endforeach()
+list(SORT desktop_calls)
+if(NOT desktop_calls STREQUAL listed)
+  message(FATAL_ERROR "the desktop's trace wraps ${desktop_calls}; the list is ${listed}")
+endif()
+list(LENGTH listed count)
+message(STATUS "the page and the desktop's trace follow the one list of ${count} calls")
