@@ -158,6 +158,12 @@ var LibraryRingSceneGlut = {
   },
 
   glutInit: function(argcp, argv) {
+    // A run that the page left while it was loading (Start again, another session) ends here,
+    // before anything of it is set up.
+    if (Module['abandoned']) {
+      GLUT.end();
+      throw 'unwind';
+    }
     GlutInput.listen(Module['canvas']);
     GLUT.listen(document, 'visibilitychange', GlutLoop.onVisibilitychange);
     GlutLoop.hidden = document.visibilityState == 'hidden';
@@ -267,6 +273,8 @@ var LibraryRingSceneGlut = {
   glutMainLoop: function() {
     var canvas = Module['canvas'];
     GlutLoop.start();
+    // A replay may end the program at once (exit): nothing more is set up for it.
+    if (GlutLoop.ended) throw 'unwind';
     if (typeof ResizeObserver != 'undefined') {
       GLUT.resizeObserver = new ResizeObserver(GLUT.onResize);
       try {

@@ -23,7 +23,8 @@
  * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
  * frame only; setRecorder(recorder) of every handler call; replay(calls, idleAfter, ended) makes
  * a session's calls, [{idle, event}], from the program's start, then idleAfter idle steps, and
- * calls ended(count) after the last. Unset, the loop does nothing for them.
+ * calls ended(made) after the last, with the count of calls made: fewer than all of them where
+ * the program ended (exit) at the last one made. Unset, the loop does nothing for them.
  */
 
 var LibraryRingSceneGlutLoop = {
@@ -78,8 +79,11 @@ var LibraryRingSceneGlutLoop = {
       } catch (e) {
         if (observer) observer.after(watched);
         if (!(e instanceof ExitStatus)) throw e;
+        var replaying = GlutLoop.replaying;
         GLUT.end();
         if (Module['onProgramEnd']) Module['onProgramEnd'](e.status);
+        // A replay that the program's end cut short ends at the call that ended it.
+        if (replaying) replaying.ended(replaying.at);
       }
     },
 
@@ -204,7 +208,7 @@ var LibraryRingSceneGlutLoop = {
     endReplay: function() {
       var r = GlutLoop.replaying;
       GlutLoop.replaying = null;
-      r.ended(r.calls.length);
+      r.ended(r.at);
       if (!r.reshaped || r.reshaped.width != GLUT.width || r.reshaped.height != GLUT.height)
         GLUT.deliverReshape();
       if (!GlutLoop.stepping) {

@@ -15,20 +15,29 @@
  *
  * where idle is the count of idle steps made before the call, and kind and its arguments are
  * "k" onKey (key 0 to 255, x, y), "s" onSpecialKey (key, x, y), "m" onMouseButton (button,
- * state, x, y), "v" onMouseMotion (x, y) and "r" onReshape (width, height), every argument a
- * 32-bit int. A session holds at most kMostCalls calls and kMostIdleSteps idle steps in all.
- * Everything about the format, its file and its link is here; GLUT is handed only the calls to
- * make, through the loop's replay hook.
+ * state, x, y), "v" onMouseMotion (x, y) and "r" onReshape (width and height, 0 or more), every
+ * argument a 32-bit int. A record's value that JSON has no number for is the string "Infinity",
+ * "-Infinity" or "NaN". A session holds at most kMostCalls calls and kMostIdleSteps idle steps in
+ * all; its text is at most kMostText characters, and a link's code at most kMostLink. Everything
+ * about the format, its file and its link is here; GLUT is handed only the calls to make,
+ * through the loop's replay hook.
+ *
+ * Outside input is bounded before it is read: a file by its size, a link by its length and by
+ * its text counted as it is inflated. It is then checked by position and type, without walking
+ * into what it nests, and a refusal quotes at most kMostQuoted characters of a bad value.
  *
  * Module.recordSession(on) starts the recording (before main, so that it starts with the
- * program) and, turned off, gives {text, calls, steps}: the session's text and its counts of
- * calls and idle steps. Module.sessionLink(text) gives a promise of the address's fragment that
- * holds it. Module.replaySession(session) hands GLUT a checked session to replay from the start
- * (before main), and Module.onReplayEnd(record, count) then hears of its end.
- * Module.parseSession(text) checks a session's text and gives the session, or throws
- * {key, values} in the page's words. Given Module.startFragment (the page's address's fragment,
- * for its first run), the run waits for the session it links to be read, and
- * Module.linkedSession() then gives null (no link), {session} or {refused: {key, values}}.
+ * program) and, turned off (also after the program's end), gives {text, calls, steps}: the
+ * session's text and its counts of calls and idle steps. Module.sessionLink(text) gives a
+ * promise of the address's fragment that holds it. Module.parseSession(text) checks a session's
+ * text and gives the session (with otherVersion, the quoted version of another version's
+ * session, or null), or throws {key, values} in the page's words; Module.readSessionFile(file)
+ * gives a promise of the same for a file. Module.replaySession(session) hands GLUT a checked
+ * session to replay from the start (before main), and Module.onReplayEnd(record, count, made)
+ * then hears of its end: made is less than count where the program ended at call made. Given
+ * Module.startFragment (the page's address's fragment, for its first run), the run waits for
+ * the session it links to be read, and Module.linkedSession() then gives null (no link),
+ * {session} or {refused: {key, values}}.
  */
 
 var LibraryRingSceneSession = {
@@ -37,7 +46,8 @@ var LibraryRingSceneSession = {
                      "Module['replaySession'] = Session.replay; " +
                      "Module['parseSession'] = Session.parse; " +
                      "Module['sessionLink'] = Session.link; " +
-                     "Module['linkedSession'] = function() { return Session.linked; }; " +
+                     "Module['readSessionFile'] = Session.readFile; " +
+                     "Module['linkedSession'] = Session.linkedSession; " +
                      "if (Module['startFragment']) Session.readLink(Module['startFragment']);",
   $Session: {
     kFormat: 1,
@@ -46,16 +56,23 @@ var LibraryRingSceneSession = {
     kLinkParameter: 'session',
     kMostCalls: 10000,
     kMostIdleSteps: 1000000,
-    // Each kind's event, and its arguments with their ranges: a char, or a 32-bit int.
+    // The text of a session, as a file or inflated from a link, at most (far above the most
+    // calls, each at most about 60 characters), the link's code at most, and the characters of
+    // a bad value that a message quotes.
+    kMostText: 2 * 1024 * 1024,
+    kMostLink: 512 * 1024,
+    kMostQuoted: 40,
+    // Each kind's event and handler, and its arguments with their ranges: a char, a size (0 or
+    // more), or a 32-bit int.
     kKinds: {
-      k: {what: 'keyboard', args: ['code', 'x', 'y'], char: 'code'},
-      s: {what: 'special', args: ['key', 'x', 'y']},
-      m: {what: 'mouse', args: ['button', 'state', 'x', 'y']},
-      v: {what: 'motion', args: ['x', 'y']},
-      r: {what: 'reshape', args: ['width', 'height']},
+      k: {what: 'keyboard', handler: 'onKey', args: ['code', 'x', 'y'], char: 'code'},
+      s: {what: 'special', handler: 'onSpecialKey', args: ['key', 'x', 'y']},
+      m: {what: 'mouse', handler: 'onMouseButton', args: ['button', 'state', 'x', 'y']},
+      v: {what: 'motion', handler: 'onMouseMotion', args: ['x', 'y']},
+      r: {what: 'reshape', handler: 'onReshape', args: ['width', 'height'], sizes: true},
     },
 
-    recording: null, // {calls, idle} while recording
+    recording: null, // {calls, idle} while recording, and after the program's end until stopped
     linked: null,    // the address's session, once read
 
     // Told by GLUT of every handler call.
@@ -80,8 +97,11 @@ var LibraryRingSceneSession = {
       var r = Session.recording;
       Session.recording = null;
       GlutLoop.setRecorder(null);
+      // A value that JSON has no number for is written as its name, and read back as it.
+      var record = SceneState.read();
+      Object.keys(record).forEach(function(f) { if (!isFinite(record[f])) record[f] = String(record[f]); });
       var session = {format: Session.kFormat, program: Session.kProgram, version: Session.kVersion,
-                     calls: r.calls, idle: r.idle, record: SceneState.read()};
+                     calls: r.calls, idle: r.idle, record: record};
       return {text: JSON.stringify(session), calls: r.calls.length,
               steps: r.calls.reduce(function(n, c) { return n + c[0]; }, r.idle)};
     },
@@ -93,48 +113,86 @@ var LibraryRingSceneSession = {
         kind.args.forEach(function(a, k) { event[a] = c[2 + k]; });
         return {idle: c[0], event: event};
       });
-      GlutLoop.replay(calls, session.idle, function(count) {
-        if (Module['onReplayEnd']) Module['onReplayEnd'](session.record, count);
+      GlutLoop.replay(calls, session.idle, function(made) {
+        if (Module['onReplayEnd']) Module['onReplayEnd'](session.record, calls.length, made);
       });
     },
 
-    // A session's text, checked whole before anything of it is used.
+    // A value of the input, quoted in a message: at most kMostQuoted characters of it, and an
+    // array or an object by what it is, never walked into.
+    quote: function(v) {
+      if (v === undefined) return {key: 'session.nothing', values: null};
+      if (Array.isArray(v)) return {key: 'session.anArray', values: null};
+      if (v !== null && typeof v == 'object') return {key: 'session.anObject', values: null};
+      var text = JSON.stringify(v), most = Session.kMostQuoted;
+      return text.length > most ? text.slice(0, most - 1) + '\u2026' : text;
+    },
+
+    // A session's text, checked whole before anything of it is used, by position and type,
+    // without walking into anything the input nests: it gives the session, or throws
+    // {key, values} in the page's words, naming the first fault. A record's values written as
+    // "Infinity", "-Infinity" or "NaN" are read back as those numbers.
     parse: function(text) {
       var fail = function(key, values) { throw {key: key, values: values || null}; };
+      var q = Session.quote;
+      var isInt = function(v, low, high) { return Number.isInteger(v) && v >= low && v <= high; };
+      var isObject = function(v) { return v !== null && typeof v == 'object' && !Array.isArray(v); };
+      var own = function(o, k) { return Object.prototype.hasOwnProperty.call(o, k); };
+      var where = function(key, values) { return {key: 'session.where.' + key, values: values || null}; };
+      if (text.length > Session.kMostText) fail('session.tooBig', {most: Session.kMostText});
       var s;
       try {
         s = JSON.parse(text);
       } catch (e) {
         fail('session.notJson');
       }
-      if (!s || typeof s != 'object' || s.program !== Session.kProgram || !Array.isArray(s.calls)) fail('session.notSession');
-      if (s.format !== Session.kFormat) fail('session.format', {format: JSON.stringify(s.format), ours: Session.kFormat});
+      if (!isObject(s) || s.program !== Session.kProgram || !Array.isArray(s.calls)) fail('session.notSession');
+      if (!own(s, 'format')) fail('session.noFormat', {ours: Session.kFormat});
+      if (s.format !== Session.kFormat) fail('session.format', {format: q(s.format), ours: Session.kFormat});
+      if (typeof s.version != 'string') fail('session.badValue', {where: where('version'), value: q(s.version)});
       if (s.calls.length > Session.kMostCalls) fail('session.tooLong', {count: s.calls.length, most: Session.kMostCalls});
-      var isInt = function(v, low, high) { return Number.isInteger(v) && v >= low && v <= high; };
       var idle = 0;
-      s.calls.forEach(function(c, n) {
-        if (!Array.isArray(c) || !Session.kKinds.hasOwnProperty(c[1])) {
-          fail('session.badKind', {call: n + 1, kind: JSON.stringify(Array.isArray(c) ? c[1] : c)});
-        }
+      for (var n = 0; n < s.calls.length; n++) {
+        var c = s.calls[n], call = n + 1;
+        if (!Array.isArray(c)) fail('session.notACall', {call: call, value: q(c)});
+        // A kind is one of the kinds' letters, and nothing else is asked of it before that.
+        if (typeof c[1] != 'string' || !own(Session.kKinds, c[1])) fail('session.badKind', {call: call, kind: q(c[1])});
         var kind = Session.kKinds[c[1]];
-        if (!isInt(c[0], 0, Session.kMostIdleSteps)) fail('session.badCount', {call: n + 1, count: JSON.stringify(c[0])});
-        if (c.length != 2 + kind.args.length) fail('session.badValue', {call: n + 1, name: kind.what, value: JSON.stringify(c)});
-        kind.args.forEach(function(a, k) {
-          var v = c[2 + k];
-          if (!(a == kind.char ? isInt(v, 0, 255) : isInt(v, -2147483648, 2147483647))) {
-            fail('session.badValue', {call: n + 1, name: a, value: JSON.stringify(v)});
-          }
-        });
+        if (!isInt(c[0], 0, Session.kMostIdleSteps)) fail('session.badCount', {where: where('call', {call: call}), count: q(c[0])});
+        if (c.length != 2 + kind.args.length) {
+          fail('session.badLength', {call: call, handler: kind.handler, count: c.length - 2, wanted: kind.args.length});
+        }
+        for (var k = 0; k < kind.args.length; k++) {
+          var a = kind.args[k], v = c[2 + k];
+          var low = a == kind.char || kind.sizes ? 0 : -2147483648, high = a == kind.char ? 255 : 2147483647;
+          if (!isInt(v, low, high)) fail('session.badValue', {where: where('argument', {call: call, name: a}), value: q(v)});
+        }
         idle += c[0];
-      });
-      if (!isInt(s.idle, 0, Session.kMostIdleSteps)) fail('session.badCount', {call: s.calls.length + 1, count: JSON.stringify(s.idle)});
+      }
+      if (!isInt(s.idle, 0, Session.kMostIdleSteps)) fail('session.badCount', {where: where('idleAfter'), count: q(s.idle)});
       idle += s.idle;
       if (idle > Session.kMostIdleSteps) fail('session.tooManySteps', {count: idle, most: Session.kMostIdleSteps});
-      if (!s.record || typeof s.record != 'object') fail('session.notSession');
+      if (!isObject(s.record)) fail('session.badValue', {where: where('record'), value: q(s.record)});
+      var fields = SceneState.fields().map(function(f) { return f.name; }), record = {};
       Object.keys(s.record).forEach(function(f) {
-        if (typeof s.record[f] != 'number' || !isFinite(s.record[f])) fail('session.badValue', {call: '-', name: f, value: JSON.stringify(s.record[f])});
+        if (fields.indexOf(f) < 0) fail('session.unknownField', {name: q(f)});
+        var v = s.record[f];
+        // A value that JSON has no number for is written as its name.
+        if (v === 'Infinity' || v === '-Infinity' || v === 'NaN') v = Number(v);
+        if (typeof v != 'number') fail('session.badValue', {where: where('field', {name: f}), value: q(v)});
+        record[f] = v;
       });
+      s.record = record;
+      // Another version's session is replayed, and the page says so.
+      s.otherVersion = s.version === Session.kVersion ? null : q(s.version);
       return s;
+    },
+
+    // A file's session: one larger than a session can be is refused from its size, before
+    // anything of it is read, and one that cannot be read (a folder) is refused too.
+    readFile: function(file) {
+      if (!(file.size <= Session.kMostText)) return Promise.reject({key: 'session.tooBig', values: {most: Session.kMostText}});
+      return file.text().then(Session.parse, function() { throw {key: 'session.unreadable', values: null}; });
     },
 
     // The fragment of a link to the session's text: deflated (with zlib's check, so that a
@@ -149,8 +207,11 @@ var LibraryRingSceneSession = {
       });
     },
 
+    // The text of a link's code: its length bounded before it is decoded, and its inflated text
+    // counted as it comes, the inflating stopped at the bound.
     inflated: function(code) {
       return Promise.resolve().then(function() {
+        if (code.length > Session.kMostLink) throw {key: 'session.linkTooLong', values: {most: Session.kMostLink}};
         if (!/^[A-Za-z0-9_-]+$/.test(code)) throw new Error('not base64url');
         var binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
         var bytes = Uint8Array.from(binary, function(c) { return c.charCodeAt(0); });
@@ -163,8 +224,12 @@ var LibraryRingSceneSession = {
         var read = function() {
           return reader.read().then(function(part) {
             if (part.done) return;
-            chunks.push(part.value);
             length += part.value.length;
+            if (length > Session.kMostText) {
+              reader.cancel().catch(function() {});
+              throw {key: 'session.tooBig', values: {most: Session.kMostText}};
+            }
+            chunks.push(part.value);
             return read();
           });
         };
@@ -178,19 +243,26 @@ var LibraryRingSceneSession = {
 
     // The session that the address's fragment links to, read and checked before the run
     // starts: the run waits for it.
+    // The address's session, checked once the runtime is ready (the check reads the record's
+    // fields from the program): null (none), {session} or {refused: {key, values}}.
+    linkedSession: function() {
+      var linked = Session.linked;
+      if (!linked || !linked.text) return linked;
+      try {
+        return {session: Session.parse(linked.text)};
+      } catch (e) {
+        return {refused: e && e.key ? e : {key: 'session.badLink', values: null}};
+      }
+    },
+
     readLink: function(fragment) {
       var options = new URLSearchParams(fragment.replace(/^#/, ''));
       if (!options.has(Session.kLinkParameter)) return;
       addRunDependency('session-link');
       Session.inflated(options.get(Session.kLinkParameter)).then(function(text) {
-        try {
-          Session.linked = {session: Session.parse(text)};
-        } catch (e) {
-          if (!e || !e.key) throw e;
-          Session.linked = {refused: e};
-        }
-      }, function() {
-        Session.linked = {refused: {key: 'session.badLink', values: null}};
+        Session.linked = {text: text};
+      }).catch(function(e) {
+        Session.linked = {refused: e && e.key ? e : {key: 'session.badLink', values: null}};
       }).finally(function() {
         removeRunDependency('session-link');
       });

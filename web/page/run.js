@@ -23,11 +23,13 @@ var Run = (function() {
     setStatus('status.error', {message: message});
   }
 
-  function moduleFor(canvas, first) {
+  // A run's Module. What it asks for (options) belongs to it alone: the session it replays, and
+  // for the first run the address's fragment, whose session (if it links one) it replays.
+  function moduleFor(canvas, options) {
     var run = {
       canvas: canvas,
-      // The address's fragment, whose session (if it links one) the first run replays.
-      startFragment: first ? location.hash : '',
+      options: options,
+      startFragment: options.first ? location.hash : '',
       // The program's standard output, the OpenGL error line among it, as it happens.
       print: function(text) {
         output.textContent += text + '\n';
@@ -52,6 +54,7 @@ var Run = (function() {
       onProgramEnd: function(code) {
         setStatus('status.ended', {status: code});
         Controls.enable(false);
+        SessionsPanel.programEnded();
       },
       // No WebGL, or a picture lost: the program cannot go on, and the page says why.
       onGlutStopped: function(stop) {
@@ -65,13 +68,23 @@ var Run = (function() {
         Controls.enable(false);
       },
     };
-    return Page.hooks(run);
+    Page.hooks(run);
+    // A run that the page has left hears nothing more from the page, and tells it nothing.
+    Object.keys(run).forEach(function(name) {
+      var hook = run[name];
+      if (typeof hook != 'function') return;
+      run[name] = function() { if (current(run)) return hook.apply(null, arguments); };
+    });
+    return run;
+  }
+  function current(run) {
+    return window.Module === run;
   }
 
   // The program's script is data until the page's text has been painted (see
   // web/build/program_as_data.cmake): parsing and compiling it, and creating the WebGL context,
   // can hold the page's thread for a second or more, and the page would stay blank until then.
-  function startProgram(canvas, first) {
+  function startProgram(canvas, options) {
     performance.mark('program-start'); // for the page's tests and benchmark
     if (typeof createRingScene === 'undefined') {
       var script = document.createElement('script');
@@ -81,16 +94,18 @@ var Run = (function() {
           '\n//# sourceURL=' + location.href.split(/[?#]/)[0] + '#program';
       document.body.appendChild(script);
     }
-    window.Module = moduleFor(canvas, first);
+    var run = window.Module = moduleFor(canvas, options);
     // An error thrown while the program starts (in main, before GLUT's loop) comes back here.
-    createRingScene(window.Module).catch(function(e) { reportError(e && e.message || String(e)); });
+    createRingScene(run).catch(function(e) { if (current(run)) reportError(e && e.message || String(e)); });
   }
 
   // Start again: the run ends, with nothing of it left (its listeners, its steps and frames,
   // its memory, its canvas and WebGL context), and a new one starts on a fresh canvas, from
-  // the program's first frame.
-  function startAgain() {
+  // the program's first frame, with the options given (a session to replay). A run still
+  // loading is left to end at its first GLUT call.
+  function startAgain(options) {
     var old = window.Module, canvas = old.canvas;
+    old.abandoned = true;
     if (old.glutEnd) old.glutEnd();
     var fresh = canvas.cloneNode(false);
     var focused = document.activeElement === canvas;
@@ -99,9 +114,9 @@ var Run = (function() {
     if (lose) lose.loseContext();
     if (focused) fresh.focus({preventScroll: true});
     Page.reset();
-    startProgram(fresh, false);
+    startProgram(fresh, options || {});
   }
-  restartButton.addEventListener('click', startAgain);
+  restartButton.addEventListener('click', function() { startAgain(); });
   window.addEventListener('error', function(event) { reportError(event.message); });
 
   // The first run starts once the browser reports the page's first paint, on the screen: a task
@@ -112,7 +127,7 @@ var Run = (function() {
     var start = function() {
       if (started) return;
       started = true;
-      setTimeout(function() { startProgram(document.getElementById('canvas'), true); }, 0);
+      setTimeout(function() { startProgram(document.getElementById('canvas'), {first: true}); }, 0);
     };
     var painted = function(entries) {
       return entries.some(function(e) { return e.name === 'first-contentful-paint'; });

@@ -36,6 +36,11 @@ var Words = (function() {
     number: function(value) {
       return value.toLocaleString(words.language === 'fr' ? 'fr-FR' : 'en-GB');
     },
+    // The key of a count's words, singular or plural as the language has it for n: key.one or
+    // key.other.
+    plural: function(key, n) {
+      return key + (new Intl.PluralRules(words.language).select(n) === 'one' ? '.one' : '.other');
+    },
     // Every word of the page in the language, at once, without restarting anything: the
     // program, its record and the Events view's lines stay as they are.
     apply: function() {

@@ -22,6 +22,7 @@ const kOnlyIn = {
   'cdp-layouts': ['chromium', 'other layouts are sent as raw key events over CDP, which is Chromium\'s'],
   'cdp-touch': ['chromium', 'a cancelled touch and a pen are sent over CDP, which is Chromium\'s'],
   'cdp-no-javascript': ['chromium', 'JavaScript is turned off for a page over CDP, which is Chromium\'s'],
+  'cdp-folder': ['chromium', 'a folder is given to a file input over CDP, which is Chromium\'s; Firefox\'s driver refuses one'],
 };
 
 // One browser for a suite's tests: launched before them, closed after them.

@@ -36,7 +36,7 @@ export async function replayFile(browser, page, json, name) {
 }
 
 export const replayedAll = (page) => waitInPage(page, 'the replay\'s end', () =>
-  /^Replayed \d+ calls/.test(document.getElementById('session-status').textContent) && document.getElementById('session-status').textContent);
+  /^Replayed [\d,]+ calls?\b/.test(document.getElementById('session-status').textContent) && document.getElementById('session-status').textContent);
 
 // What each key does to the record, from the record before it, in the program's arithmetic.
 const kKeyEffects = {
