@@ -253,4 +253,11 @@ test('a session\'s messages group their numbers and say one call in the singular
     await page.close();
   }
 });
+
+test('a session recorded by another version is replayed, and the page says so', async (t) => {
+  const { page } = await browser.open(t);
+  await replayFile(browser, page, sessionText({ version: '0.9', calls: [[0, 'r', 450, 250]], record: kFirstRecord }), 'other-version');
+  assert.equal(await replayedAll(page), 'Replayed 1 call: the record is the one that was recorded. ' +
+    `It was recorded by version "0.9"; this page is version ${process.env.RING_SCENE_VERSION}.`);
+});
 });
