@@ -213,4 +213,28 @@ test('a captured frame lists the display handler\'s calls in order, indented and
   await pressUntil(page, 'ArrowDown', 'the next frame', (n) => Module.glutCounters().frames > n, frames);
   assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), recorded, 'a frame not asked for was captured');
 });
+
+// Beside the canvas, the lesson grows with every input that waits; the canvas must not move,
+// or the positions that GLUT is given, measured against it at each event, would drift.
+test('in step mode the canvas holds still while the lesson grows, and a drag pans by its own pixels', async (t) => {
+  for (const [width, height] of [[1280, 800], [1920, 1080]]) {
+    const { page } = await browser.open(t, { beforeLoad: (p) => p.setViewport({ width, height, deviceScaleFactor: 1 }) });
+    await pauseStill(page);
+    await stepOn(page);
+    const before = await canvasBox(page);
+    for (let k = 0; k < 30; k++) await page.keyboard.press('ArrowUp');
+    await waitInPage(page, '30 inputs waiting', () => (document.getElementById('step-queue').textContent.match(/GLUT_KEY_UP/g) || []).length === 30);
+    // 40 pixels right in four motions of 10, each a step of 0.5 units that a float holds exactly.
+    await page.mouse.move(before.x + 200, before.y + 150);
+    await page.mouse.down();
+    await page.mouse.move(before.x + 240, before.y + 150, { steps: 4 });
+    await page.mouse.up();
+    await waitInPage(page, 'the drag waiting', () => /GLUT_UP/.test(document.getElementById('step-queue').textContent));
+    assert.deepEqual(await canvasBox(page), before, `at ${width}x${height}, the canvas moved as the lesson grew`);
+    await page.$eval('#step-toggle', (b) => b.click());
+    const s = await waitInPage(page, 'the waiting inputs delivered', () => Module.sceneState().mouseDown === 0 && Module.sceneState().panX !== 0 && Module.sceneState());
+    assert.deepEqual([s.panX, s.panY], [2, 0], `at ${width}x${height}, a 40-pixel drag to the right`);
+    await page.close();
+  }
+});
 });
