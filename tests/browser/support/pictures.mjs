@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
+import { waitInPage } from './browser.mjs';
 
 const expectedFrameTool = process.env.RING_SCENE_EXPECTED_FRAME;
 // The failure pictures go where the README says (build-tests/tests/output/web): the build must
@@ -14,7 +15,17 @@ assert.ok(process.env.RING_SCENE_TEST_OUTPUT, 'RING_SCENE_TEST_OUTPUT names the 
 export const outputDir = join(process.env.RING_SCENE_TEST_OUTPUT, 'web');
 mkdirSync(outputDir, { recursive: true });
 
+// The canvas as the browser shows it. The program's last frame is drawn in an animation frame;
+// two more of the browser's own frames pass first, so that the picture taken is the one that
+// frame put on the screen, not the one before it (the test's frame requests are its own, never
+// counted as the page's: see watchTimers).
 export async function picture(page) {
+  await page.evaluate(() => {
+    const raf = window.timerWatch?.ownRequestAnimationFrame || requestAnimationFrame;
+    window.framesBeforePicture = 0;
+    raf(() => raf(() => { window.framesBeforePicture = 2; }));
+  });
+  await waitInPage(page, 'two of the browser\'s frames before the picture', () => window.framesBeforePicture === 2);
   const png = PNG.sync.read(Buffer.from(await (await page.$('#canvas')).screenshot()));
   return { width: png.width, height: png.height, rgba: png.data, channels: 4 };
 }
