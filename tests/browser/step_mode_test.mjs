@@ -174,12 +174,15 @@ test('a captured frame lists the display handler\'s calls in order, indented and
   const { page } = await browser.open(t);
   await pauseStill(page);
   assert.equal(await page.evaluate(() => Module.frameCallsRecorded()), 0, 'calls were recorded before a capture was asked for');
-  await page.$eval('#frame-capture', (b) => b.click());
-  assert.equal(await page.$eval('#frame-count', (e) => e.textContent), 'The next frame drawn will be captured.');
-  // Paused, the next frame is the one that the Up arrow asks for.
-  await page.focus('#canvas');
-  await pressUntil(page, 'ArrowUp', 'the captured frame', () => /^onDisplay made/.test(document.getElementById('frame-count').textContent));
+  // Paused, the frame is asked for as an exposure asks for one: it comes with no other input, at
+  // the paused state.
+  const paused = await counters(page);
+  const saidAtOnce = await page.$eval('#frame-capture', (b) => { b.click(); return document.getElementById('frame-count').textContent; });
+  assert.equal(saidAtOnce, 'The next frame drawn will be captured.');
+  await waitInPage(page, 'the captured frame, with no input', () => /^onDisplay made/.test(document.getElementById('frame-count').textContent));
+  assert.equal((await counters(page)).frames, paused.frames + 1, 'one frame drawn for the capture');
   const s = await state(page);
+  await page.focus('#canvas');
   const calls = (await page.evaluate(() => Module.capturedFrame())).map((c) => [c.name, ...c.args]);
   const desktop = expectedAt(s, 450, 250, 'captured-frame').model.calls;
   assert.equal(calls.length, desktop.length, `the page made ${calls.length} calls, the desktop ${desktop.length}`);

@@ -176,6 +176,8 @@ var LibraryRingSceneGlut = {
     // the same path as a real key press, at the pointer position the program last saw.
     Module['glutPressKey'] = function(code) { GlutInput.deliverKey(code); };
     Module['glutPressSpecialKey'] = function(key) { GlutInput.deliverSpecial(key); };
+    // A redisplay that the window asks for, as an exposure does: the page's Capture one frame.
+    Module['glutRedisplay'] = function() { GlutLoop.requestFrame(); };
     // Start again: this run ends, with nothing of it left running.
     Module['glutEnd'] = function() { GLUT.end(); };
   },

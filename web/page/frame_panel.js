@@ -28,9 +28,13 @@ var FramePanel = (function() {
     });
   }
 
+  // The frame is asked for as an exposure asks for one, so that a paused program draws it too;
+  // in step mode it waits as a step of its own.
   document.getElementById('frame-capture').addEventListener('click', function() {
+    var run = Page.run();
     asked = true;
-    Page.run().captureFrame(true);
+    run.captureFrame(true);
+    run.glutRedisplay();
     show();
   });
 
