@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, counters, f32, fence, forEachBrowser, kFactor, pauseStill, pressUntil, state } from './support/page.mjs';
+import { canvasBox, counters, f32, fence, focusCanvas, forEachBrowser, kFactor, pauseStill, pressUntil, state } from './support/page.mjs';
 import { expectedAt, picture } from './support/pictures.mjs';
 import { expectRan, markedFields, nextStep, queued, sameCall, stepOn } from './support/lesson.mjs';
 
@@ -239,5 +239,21 @@ test('in step mode the canvas holds still while the lesson grows, and a drag pan
     assert.deepEqual([s.panX, s.panY], [2, 0], `at ${width}x${height}, a 40-pixel drag to the right`);
     await page.close();
   }
+});
+
+test('the status line says whether the program runs, is paused, or is held in step mode', async (t) => {
+  const { page } = await browser.open(t);
+  const status = () => page.$eval('#status', (e) => e.textContent);
+  assert.equal(await status(), 'Running.');
+  await focusCanvas(page);
+  await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  assert.equal(await status(), 'Paused: the idle handler is unregistered, and the program waits for an input.');
+  await pressUntil(page, ' ', 'the resume', () => Module.sceneState().animating === 1);
+  assert.equal(await status(), 'Running.');
+  await stepOn(page);
+  assert.equal(await status(), 'Held in step mode: each handler call waits for Next.');
+  await page.$eval('#step-toggle', (b) => b.click());
+  await waitInPage(page, 'step mode off', () => document.getElementById('stepper').hidden);
+  assert.equal(await status(), 'Running.');
 });
 });

@@ -5,6 +5,7 @@
 var Controls = (function() {
   var kFirstRepeat = 500, kRepeat = 33; // ms
   var pauseButton = document.querySelector('button.key[data-key="32"]');
+  var paused = false; // the run's idle handler is unregistered
   var programControls = document.querySelectorAll('button.key, #fullscreen, #events-toggle, #step-toggle, ' +
                                                   '#frame-capture, #stepper button, #step-delay, #record, #replay-file');
 
@@ -64,10 +65,17 @@ var Controls = (function() {
     // A run starts with its controls disabled, until it is ready.
     reset: function() {
       this.enable(false);
+      paused = false;
     },
+    paused: function() { return paused; },
     hooks: function() {
-      // The pause button says whether the program runs: its idle handler is registered.
-      return {onIdleChange: function(registered) { pauseButton.setAttribute('aria-pressed', String(!registered)); }};
+      // The pause button, and the status line, say whether the program runs: its idle handler
+      // is registered.
+      return {onIdleChange: function(registered) {
+        paused = !registered;
+        pauseButton.setAttribute('aria-pressed', String(paused));
+        Run.redraw();
+      }};
     },
   });
 })();

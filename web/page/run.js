@@ -14,10 +14,13 @@ var Run = (function() {
     status = {key: key, values: values || null};
     showStatus();
   }
+  // A running program may be held in step mode, or paused: the line says which.
   function showStatus() {
-    var values = status.values;
-    if (status.key === 'status.noWebgl' && !values.reason) values = {reason: Words.text('status.noWebglReason')};
-    document.getElementById('status').textContent = Words.text(status.key, values);
+    var key = status.key, values = status.values;
+    if (key === 'status.noWebgl' && !values.reason) values = {reason: Words.text('status.noWebglReason')};
+    if (key === 'status.running' && StepPanel.on()) key = 'status.held';
+    else if (key === 'status.running' && Controls.paused()) key = 'status.paused';
+    document.getElementById('status').textContent = Words.text(key, values);
   }
   function reportError(message) {
     setStatus('status.error', {message: message});

@@ -97,6 +97,7 @@ var StepPanel = (function() {
     SourcePanel.show(null);
     run.glutStepping(s.on);
     show();
+    Run.redraw();
   });
   document.getElementById('step-next').addEventListener('click', function() { oneStep(); });
   play.addEventListener('click', function() { setPlaying(!s.playing); });
@@ -110,6 +111,7 @@ var StepPanel = (function() {
   delay.addEventListener('input', show);
 
   return Page.add({
+    on: function() { return s.on; },
     reset: function() {
       s.last = s.before = s.after = null;
     },
