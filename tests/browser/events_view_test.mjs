@@ -85,4 +85,14 @@ test('a drag made while the animation runs makes a line that names no angle', as
     [...document.querySelectorAll('#events-log div')].map((d) => d.textContent).find((l) => l.startsWith('motion ×20')));
   assert.match(line, /^motion ×20, last at 100, 120 → onMouseMotion: zoom 1 → [0-9.]+, lastMouseY 100 → 120; asks for a redisplay$/);
 });
+
+test('Escape\'s line says that exit(0) ran and the program ended', async (t) => {
+  const { page } = await browser.open(t);
+  await page.click('#events-toggle');
+  await focusCanvas(page); // at the canvas's centre, 225, 125
+  await page.keyboard.press('Escape');
+  const line = await waitInPage(page, 'the Escape\'s line', () => [...document.querySelectorAll('#events-log div')]
+    .map((d) => d.textContent).find((l) => l.startsWith("keyboard '\\x1b'")));
+  assert.equal(line, "keyboard '\\x1b' (27) at 225, 125 → onKey: no change; exit(0) ran: the program has ended");
+});
 });

@@ -256,4 +256,18 @@ test('the status line says whether the program runs, is paused, or is held in st
   await waitInPage(page, 'step mode off', () => document.getElementById('stepper').hidden);
   assert.equal(await status(), 'Running.');
 });
+
+test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await stepOn(page);
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Escape');
+  await waitInPage(page, 'both keys waiting', () => /GLUT_KEY_UP.*\\x1b/.test(document.getElementById('step-queue').textContent));
+  assert.equal(await nextStep(page), 'Last step: special GLUT_KEY_UP (101) at 225, 125');
+  assert.match(await queued(page), /A frame is asked for/, 'the Up arrow asks for a frame');
+  assert.equal(await nextStep(page), "Last step: keyboard '\\x1b' (27) at 225, 125");
+  await waitInPage(page, 'the end', () => Module.glutCounters().ended);
+  assert.equal(await queued(page), 'No input waits.');
+});
 });

@@ -19,7 +19,8 @@
  *   steps between them, at once or, in step mode, one a step; live inputs wait until it ends.
  *
  * The lesson's hooks are the loop's one extension point, set only through these functions:
- * setObserver(observer) is told before and after each handler runs, at each redisplay request
+ * setObserver(observer) is told before and after each handler runs (and after, of the exit status
+ * of a handler that called exit), at each redisplay request
  * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
  * frame only; setRecorder(recorder) of every handler call; replay(calls, idleAfter, ended) makes
  * a session's calls, [{idle, event}], from the program's start, then idleAfter idle steps, and
@@ -77,7 +78,8 @@ var LibraryRingSceneGlutLoop = {
         run();
         if (observer) observer.after(watched);
       } catch (e) {
-        if (observer) observer.after(watched);
+        // The observer hears of an exit that the handler made, with its status.
+        if (observer) observer.after(watched, e instanceof ExitStatus ? e.status : null);
         if (!(e instanceof ExitStatus)) throw e;
         var replaying = GlutLoop.replaying;
         GLUT.end();
@@ -313,6 +315,8 @@ var LibraryRingSceneGlutLoop = {
       if (GlutLoop.observer && GlutLoop.observer.end) GlutLoop.observer.end();
       GlutLoop.observer = GlutLoop.frameWatch = null;
       GlutLoop.hold();
+      // Nothing waits any more, a frame least of all.
+      GlutLoop.steppingChanged();
     },
   },
 };

@@ -34,7 +34,8 @@ var LibraryRingSceneEventsView = {
       var text = say('event.line', {
         event: LessonWords.eventText(line.event, line.count), handler: line.handler,
         changes: changes.length ? changes.join(', ') : say('event.noChange'),
-        redisplay: say(line.redisplay ? 'event.redisplay' : 'event.noRedisplay')});
+        redisplay: line.exited !== undefined ? say('event.exited', {status: line.exited})
+                                             : say(line.redisplay ? 'event.redisplay' : 'event.noRedisplay')});
       return line.event.replayed ? say('event.replayed', {line: text}) : text;
     },
 
@@ -76,9 +77,10 @@ var LibraryRingSceneEventsView = {
         return line;
       },
 
-      after: function(line) {
+      after: function(line, exitStatus) {
         var v = EventsView.shown;
         if (!line || !v) return;
+        if (exitStatus !== null && exitStatus !== undefined) line.exited = exitStatus;
         var now = SceneState.read();
         SceneState.fields().forEach(function(f) {
           var from = line.callBefore[f.name];
