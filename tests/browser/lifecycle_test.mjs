@@ -127,4 +127,21 @@ test('a canvas resized on the page, or in full screen, goes through the reshape 
   await waitInPage(page, 'full screen left', () => document.fullscreenElement === null &&
     document.getElementById('fullscreen').textContent === 'Full screen');
 });
+
+test('after Escape the controls that can no longer act look disabled, the pressed Pause too', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  const look = () => page.$eval('button.key[data-key="32"]', (b) => {
+    const style = getComputedStyle(b);
+    return { disabled: b.disabled, pressed: b.getAttribute('aria-pressed'), opacity: style.opacity, background: style.backgroundColor };
+  });
+  const before = await look();
+  assert.deepEqual([before.disabled, before.pressed, before.opacity], [false, 'true', '1']);
+  await page.keyboard.press('Escape');
+  await waitInPage(page, 'the end', () => Module.glutCounters().ended);
+  const after = await look();
+  assert.deepEqual([after.disabled, after.pressed], [true, 'true']);
+  assert.ok(Number(after.opacity) < 1, `a disabled button at full opacity (${after.opacity})`);
+  assert.notEqual(after.background, before.background, 'a disabled pressed button keeps the live blue');
+});
 });

@@ -252,6 +252,7 @@ test('the status line says whether the program runs, is paused, or is held in st
   assert.equal(await status(), 'Running.');
   await stepOn(page);
   assert.equal(await status(), 'Held in step mode: each handler call waits for Next.');
+  assert.equal(await page.$eval('#step-delay', (e) => e.getAttribute('aria-valuetext')), '0.5 s a step', 'the delay as it is read out');
   await page.$eval('#step-toggle', (b) => b.click());
   await waitInPage(page, 'step mode off', () => document.getElementById('stepper').hidden);
   assert.equal(await status(), 'Running.');

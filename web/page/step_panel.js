@@ -37,8 +37,10 @@ var StepPanel = (function() {
 
   function show() {
     var text = Words.text, run = Page.run();
-    document.getElementById('step-delay-value').textContent =
-        text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
+    // The slider is read out as the words shown beside it, not as its raw number of ms.
+    var delayText = text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
+    document.getElementById('step-delay-value').textContent = delayText;
+    delay.setAttribute('aria-valuetext', delayText);
     if (!s.on || !run || !run.eventText) return;
     document.getElementById('step-last').textContent =
         s.last === null ? text('step.lastNone') : text('step.last', {step: stepText(run, s.last.event)});
