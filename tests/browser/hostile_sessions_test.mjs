@@ -99,7 +99,9 @@ test('a hostile file or link is refused with a short message naming its fault, n
   await pressUntil(page, '+', 'the "+" after the refusals', (v) => Module.sceneState().orbitSpeed === v, f32(before.orbitSpeed * kFactor));
 
   for (const [what, code, message] of kLinks) {
-    const { page: linked } = await browser.open(t, { url: `${pageUrl}#session=${code}` });
+    // Chromium takes seconds to load a page whose address is half a megabyte long (1.5 to 2 s
+    // here, quiet, against 0.2 s for the page's own address), many more beside other suites.
+    const { page: linked } = await browser.open(t, { url: `${pageUrl}#session=${code}`, firstFrameBound: 120_000 });
     const [said, ms] = await linked.evaluate(() => [document.getElementById('session-status').textContent,
       performance.getEntriesByName('program-start')[0].startTime]);
     assert.equal(said, message + kRefused, `${what} (a link of ${code.length} characters)`);

@@ -112,13 +112,14 @@ export async function launchBrowser(name = 'chromium', { webgl = true } = {}) {
 }
 
 // Waits until the function, run in the page, returns something truthy, and returns it; fails
-// naming what did not happen.
-export async function waitInPage(page, what, fn, arg) {
+// naming what did not happen. A wait on what the browser itself is slow to do may be given a
+// longer bound.
+export async function waitInPage(page, what, fn, arg, bound = kBound) {
   try {
-    const handle = await page.waitForFunction(fn, { timeout: kBound, polling: 10 }, arg);
+    const handle = await page.waitForFunction(fn, { timeout: bound, polling: 10 }, arg);
     return await handle.jsonValue();
   } catch (e) {
-    throw new Error(`${what} did not happen within ${kBound / 1000} s (${e.message.split('\n')[0]})`);
+    throw new Error(`${what} did not happen within ${bound / 1000} s (${e.message.split('\n')[0]})`);
   }
 }
 

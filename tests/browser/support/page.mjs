@@ -66,7 +66,9 @@ export function forEachBrowser(tests) {
 // not mean to say. beforeLoad prepares the page before its code runs (a script of the test's
 // own, another screen).
 // A test that plants a GL error allows the browser's own report of it (allowed).
-export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null } = {}) {
+// The first frame may be given a longer bound (firstFrameBound), for an address that the browser
+// is slow to load.
+export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
@@ -83,7 +85,7 @@ export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allow
     assert.deepEqual(problems, [], 'the page threw, or wrote to the console what the program did not print');
   });
   await page.goto(url);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0, undefined, firstFrameBound);
   return { page, lines };
 }
 
