@@ -128,6 +128,44 @@ test('a canvas resized on the page, or in full screen, goes through the reshape 
     document.getElementById('fullscreen').textContent === 'Full screen');
 });
 
+// In step mode the resize that full screen makes waits as one reshape, with Next and Play among
+// the picture's buttons; the last picture stays until then, stretched, and Next draws the new one.
+test('in step mode, full screen keeps Next and Play beside the picture, and the steps draw it at its new size', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await page.click('#step-toggle');
+  await waitInPage(page, 'step mode on', () => !document.getElementById('stepper').hidden);
+  const frames = (await counters(page)).frames;
+  await page.click('#fullscreen');
+  const size = await waitInPage(page, 'the canvas in full screen, its resize waiting', () =>
+    document.fullscreenElement?.id === 'stage' && Module.canvas.clientWidth > 600 &&
+    /reshape to/.test(document.getElementById('step-queue').textContent) && [Module.canvas.clientWidth, Module.canvas.clientHeight]);
+  const stepButtons = await page.$$eval('#stage-next, #stage-play', (all) => all.map((b) => {
+    const r = b.getBoundingClientRect();
+    return r.width > 0 && r.right <= innerWidth && r.bottom <= innerHeight && !b.disabled;
+  }));
+  assert.deepEqual(stepButtons, [true, true], 'Next and Play on the screen in full screen');
+  assert.equal((await page.$eval('#step-queue', (e) => e.textContent)).match(/reshape to/g).length, 1, 'one reshape waiting');
+  // Held, the picture is the last frame's, stretched: not a cleared, black buffer.
+  const held = await picture(page);
+  let lit = 0;
+  for (let i = 0; i < held.width * held.height; i++) if (held.rgba[4 * i] + held.rgba[4 * i + 1] > 60) lit++;
+  assert.ok(lit > held.width * held.height / 50, `the held picture is black (${lit} lit pixels)`);
+
+  await page.click('#stage-next');
+  await waitInPage(page, 'the reshape stepped', (w) => /reshape to (\d+)/.exec(document.getElementById('step-last').textContent)?.[1] === String(w), size[0]);
+  await page.click('#stage-next');
+  await waitInPage(page, 'the frame stepped', (n) => Module.glutCounters().frames > n &&
+    Module.canvas.width === Module.canvas.clientWidth, frames);
+  const s = await state(page);
+  t.diagnostic(`mean difference from the desktop, stepped in full screen: ${compareWithDesktop(await picture(page), s, 'fullscreen-stepped').toFixed(3)}`);
+
+  await page.click('#fullscreen');
+  await waitInPage(page, 'full screen left, its resize waiting', () => document.fullscreenElement === null &&
+    /reshape to 450 × 250/.test(document.getElementById('step-queue').textContent));
+  assert.equal((await page.$eval('#step-queue', (e) => e.textContent)).match(/reshape to/g).length, 1, 'one reshape waiting');
+});
+
 test('after Escape the controls that can no longer act look disabled, the pressed Pause too', async (t) => {
   const { page } = await browser.open(t);
   await pauseStill(page);

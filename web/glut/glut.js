@@ -49,9 +49,27 @@ var LibraryRingSceneGlut = {
       GLUT.listeners.push([target, type, listener, options]);
     },
 
+    // A resize that waits for its reshape to be delivered: the window's new size and its
+    // buffer's.
+    heldResize: null,
+    // Its reshape delivered, the window takes the size it tells: the buffer is cleared and
+    // sized, and the program's next frame is drawn at that size.
+    takeHeldResize: function() {
+      var held = GLUT.heldResize, canvas = Module['canvas'];
+      if (!held) return;
+      GLUT.heldResize = null;
+      canvas.width = held.buffer.width;
+      canvas.height = held.buffer.height;
+      GLUT.width = held.size.width;
+      GLUT.height = held.size.height;
+      GLUT.applyViewport();
+      GlutLoop.requestFrame();
+    },
+
     // The window's size, as a resize tells it to the program.
     deliverReshape: function() {
-      GlutLoop.dispatch({what: 'reshape', width: GLUT.width, height: GLUT.height});
+      var size = GLUT.heldResize ? GLUT.heldResize.size : GLUT;
+      GlutLoop.dispatch({what: 'reshape', width: size.width, height: size.height});
     },
 
     // The program's viewport, given in window pixels, drawn over the same part of the drawing
@@ -101,8 +119,22 @@ var LibraryRingSceneGlut = {
       if (GlutLoop.ended) return;
       var canvas = Module['canvas'];
       var buffer = GLUT.bufferSize(entry), size = GLUT.windowSize();
-      var resized = size.width != GLUT.width || size.height != GLUT.height;
-      if (!resized && buffer.width == canvas.width && buffer.height == canvas.height) return;
+      var held = GLUT.heldResize;
+      var known = held ? held.size : {width: GLUT.width, height: GLUT.height};
+      var resized = size.width != known.width || size.height != known.height;
+      if (!resized && !held && buffer.width == canvas.width && buffer.height == canvas.height) return;
+      // Held in step mode or by a replay, the program hears of the new size when its reshape is
+      // delivered; until then the buffer keeps the last picture, stretched to the new box,
+      // rather than a cleared one, and the window keeps the size the program knows.
+      if (resized && (GlutLoop.stepping || GlutLoop.replaying)) {
+        GLUT.heldResize = {size: size, buffer: buffer};
+        GLUT.deliverReshape();
+        return;
+      }
+      if (held && !resized) {
+        held.buffer = buffer;
+        return;
+      }
       canvas.width = buffer.width;
       canvas.height = buffer.height;
       GLUT.width = size.width;

@@ -104,8 +104,11 @@ var LibraryRingSceneGlutInput = {
     // The event's position in window pixels (the canvas's CSS pixels), origin top-left.
     positionOf: function(event) {
       var rect = Module['canvas'].getBoundingClientRect();
-      var x = rect.width > 0 ? (event.clientX - rect.left) * GLUT.width / rect.width : 0;
-      var y = rect.height > 0 ? (event.clientY - rect.top) * GLUT.height / rect.height : 0;
+      // In the window's pixels at the size it has when the event is delivered: a resize that
+      // waits is delivered before it.
+      var size = GLUT.heldResize ? GLUT.heldResize.size : GLUT;
+      var x = rect.width > 0 ? (event.clientX - rect.left) * size.width / rect.width : 0;
+      var y = rect.height > 0 ? (event.clientY - rect.top) * size.height / rect.height : 0;
       return {x: Math.floor(x), y: Math.floor(y)};
     },
 

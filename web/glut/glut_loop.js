@@ -96,7 +96,11 @@ var LibraryRingSceneGlutLoop = {
     dispatch: function(event) {
       if (!GLUT[GlutLoop.kSlots[event.what]]) return;
       if (GlutLoop.stepping || GlutLoop.replaying) {
-        GlutLoop.queue.push(event);
+        // One window has one size: a resize that follows a resize still waiting tells the
+        // newest size in its place, as the window system tells only the last.
+        var q = GlutLoop.queue, last = q[q.length - 1];
+        if (event.what == 'reshape' && last && last.what == 'reshape') q.pop();
+        q.push(event);
         GlutLoop.steppingChanged();
         return;
       }
@@ -105,6 +109,8 @@ var LibraryRingSceneGlutLoop = {
 
     // An input's call, to the handler in its slot now, if there is one, with what GLUT passes.
     deliver: function(e) {
+      // The window's own resize (a replay's tells the size it recorded) takes effect now.
+      if (e.what == 'reshape' && !e.replayed) GLUT.takeHeldResize();
       var handler = GLUT[GlutLoop.kSlots[e.what]];
       if (!handler) return;
       GlutLoop.runHandler(handler, e, function() {
