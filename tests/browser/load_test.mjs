@@ -113,6 +113,40 @@ test('the lesson comes under the canvas on a phone, a step and its picture on on
   }
 });
 
+// Every view open, in each language and at each width: nothing is cut off on the right, no
+// button's words overflow it, and the long lines of the source view scroll inside it.
+test('with every view open the page fits 1280, 1920 and 390 pixels in both languages, and long lines scroll in their views', async (t) => {
+  for (const [width, height] of [[1280, 800], [1920, 1080], [390, 844]]) {
+    for (const language of ['fr', 'en']) {
+      const phone = width < 700;
+      const { page } = await browser.open(t, {
+        beforeLoad: (p) => p.setViewport({ width, height, deviceScaleFactor: phone ? 3 : 1, isMobile: phone, hasTouch: phone }),
+      });
+      await page.$eval(`button[data-lang="${language}"]`, (b) => b.click());
+      for (const id of ['events-toggle', 'step-toggle', 'step-next', 'frame-capture', 'step-next', 'step-next'])
+        await page.$eval(`#${id}`, (b) => b.click());
+      await waitInPage(page, 'a frame captured', () => document.querySelectorAll('#frame-calls li').length > 0);
+      const layout = await page.evaluate(() => {
+        const right = (id) => document.getElementById(id).getBoundingClientRect().right;
+        const source = document.getElementById('source-view');
+        return {
+          scrollWidth: document.documentElement.scrollWidth,
+          views: Object.fromEntries(['stage', 'stepper', 'frame-view', 'events', 'session-controls'].map((id) => [id, right(id)])),
+          overflowing: [...document.querySelectorAll('button')].filter((b) => b.offsetParent && b.scrollWidth > b.clientWidth + 1)
+            .map((b) => b.textContent),
+          source: { scrolls: getComputedStyle(source).overflowX === 'auto' },
+        };
+      });
+      const where = `at ${width}x${height} in ${language}`;
+      assert.ok(layout.scrollWidth <= width, `no sideways scrolling ${where} (${layout.scrollWidth})`);
+      for (const [id, r] of Object.entries(layout.views)) assert.ok(r <= width, `${id} cut off on the right ${where} (${r})`);
+      assert.deepEqual(layout.overflowing, [], `buttons whose words overflow them ${where}`);
+      assert.ok(layout.source.scrolls, `the source view scrolls its long lines ${where}`);
+      await page.close();
+    }
+  }
+});
+
 test('at 200 % zoom the page fits its width and shows the canvas whole', async (t) => {
   // 200 % of a 1280x800 window: half the CSS pixels, each two device pixels wide.
   const { page } = await browser.open(t, {

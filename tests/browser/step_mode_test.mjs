@@ -258,6 +258,29 @@ test('the status line says whether the program runs, is paused, or is held in st
   assert.equal(await status(), 'Running.');
 });
 
+// What a step did is read out (a polite live region), in the page's language, as the program's
+// names have it.
+test('each step is read out with the handler it called and what it changed, in the page\'s language', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await stepOn(page);
+  const announced = () => page.$eval('#step-announce', (e) => [e.getAttribute('aria-live'), e.textContent]);
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the Up arrow waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  await nextStep(page);
+  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_UP, 225, 125): tilt −50 → −49; a frame is asked for']);
+  await nextStep(page);
+  assert.deepEqual(await announced(), ['polite', 'onDisplay(): no change; the frame is drawn']);
+  await page.click('button[data-lang="fr"]');
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowDown');
+  await waitInPage(page, 'the Down arrow waiting', () => /GLUT_KEY_DOWN/.test(document.getElementById('step-queue').textContent));
+  await nextStep(page);
+  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_DOWN, 225, 125)\u00a0: tilt −49 → −50\u00a0; une image est demandée']);
+  // The choice is kept for the browser's later pages: English again for the other tests.
+  await page.click('button[data-lang="en"]');
+});
+
 test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
   const { page } = await browser.open(t);
   await pauseStill(page);

@@ -10,8 +10,9 @@
  */
 
 var LibraryRingSceneLessonWords = {
-  $LessonWords__deps: ['$GlutInput', '$SceneState'],
+  $LessonWords__deps: ['$GLUT', '$GlutLoop', '$GlutInput', '$SceneState'],
   $LessonWords__postset: "Module['eventText'] = LessonWords.eventText; " +
+                         "Module['stepSummary'] = LessonWords.stepSummary; " +
                          "Module['recordRows'] = LessonWords.recordRows;",
   $LessonWords: {
     kButtonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
@@ -57,6 +58,25 @@ var LibraryRingSceneLessonWords = {
     changeText: function(field, from, to) {
       return field.name + ' ' + LessonWords.formatValue(from, field.isFloat) + ' \u2192 ' +
              LessonWords.formatValue(to, field.isFloat);
+    },
+
+    // A step, as it is read out: the handler called, with what GLUT passed it (a key by its
+    // name), what it changed in the record from before to after, and whether a frame is asked
+    // for now. The handler is the one in the event's slot, as the step called it.
+    stepSummary: function(e, before, after, frameAsked) {
+      var W = LessonWords, say = Module['pageText'];
+      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : GlutLoop.kSlots[e.what];
+      var args = {keyboard: function() { return [W.keyText(e.code), e.x, e.y]; },
+                  special: function() { return [GlutInput.specialKeyName(e.key) || e.key, e.x, e.y]; },
+                  mouse: function() { return [W.kButtonNames[e.button] || e.button, W.kStateNames[e.state] || e.state, e.x, e.y]; },
+                  motion: function() { return [e.x, e.y]; },
+                  reshape: function() { return [e.width, e.height]; }}[e.what];
+      var changes = SceneState.fields().filter(function(f) { return before[f.name] !== after[f.name]; })
+          .map(function(f) { return W.changeText(f, before[f.name], after[f.name]); });
+      return say('step.summary', {
+        call: SceneState.handlerName(GLUT[slot]) + '(' + (args ? args().join(', ') : '') + ')',
+        changes: changes.length ? changes.join(', ') : say('event.noChange'),
+        frame: say(e.what == 'display' ? 'step.frameDrawn' : frameAsked ? 'step.frameAsked' : 'step.noFrame')});
     },
 
     // The scene state's fields as the step mode's table shows them: each value as the program

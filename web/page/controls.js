@@ -7,7 +7,7 @@ var Controls = (function() {
   var pauseButton = document.querySelector('button.key[data-key="32"]');
   var paused = false; // the run's idle handler is unregistered
   var programControls = document.querySelectorAll('button.key, #fullscreen, #events-toggle, #step-toggle, ' +
-                                                  '#frame-capture, #stepper button, #step-delay, #record, #replay-file');
+                                                  '#frame-capture, #stepper button, #keys .step-only, #step-delay, #record, #replay-file');
 
   document.querySelectorAll('button.key').forEach(function(button) {
     var repeat = null;
@@ -44,7 +44,15 @@ var Controls = (function() {
   // The same button enters and leaves full screen.
   var stage = document.getElementById('stage');
   var fullscreenButton = document.getElementById('fullscreen');
+  // In a frame that may not go full screen (a course platform's, without allowfullscreen) the
+  // button opens the page on its own instead, where it can.
+  var mayGoFullscreen = document.fullscreenEnabled !== false;
+  if (!mayGoFullscreen) fullscreenButton.dataset.text = 'button.openAlone';
   fullscreenButton.addEventListener('click', function() {
+    if (!mayGoFullscreen) {
+      window.open(location.href, '_blank', 'noopener');
+      return;
+    }
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function() {});
       return;

@@ -16,6 +16,7 @@ var EventsPanel = (function() {
     document.getElementById('events').hidden = !shown;
     var run = Page.run();
     if (run && run.showEvents) run.showEvents(shown);
+    if (shown) document.getElementById('events').scrollIntoView({block: 'nearest'});
   });
   document.getElementById('events-clear').addEventListener('click', function() {
     var run = Page.run();

@@ -6,7 +6,9 @@ var FramePanel = (function() {
 
   function show() {
     var run = Page.run(), calls = run && run.capturedFrame && run.capturedFrame();
-    document.getElementById('frame-view').hidden = !calls && !asked;
+    var view = document.getElementById('frame-view');
+    view.hidden = !calls && !asked;
+    document.getElementById('frame-capture').setAttribute('aria-expanded', String(!view.hidden));
     document.getElementById('frame-count').textContent =
         asked ? Words.text('frame.waiting') : calls ? Words.text('frame.count', {count: calls.length}) : '';
     if (!calls) return;
@@ -36,6 +38,7 @@ var FramePanel = (function() {
     run.captureFrame(true);
     run.glutRedisplay();
     show();
+    document.getElementById('frame-view').scrollIntoView({block: 'nearest'});
   });
 
   return Page.add({
@@ -49,6 +52,7 @@ var FramePanel = (function() {
     reset: function() {
       asked = false;
       document.getElementById('frame-view').hidden = true;
+      document.getElementById('frame-capture').setAttribute('aria-expanded', 'false');
     },
     redraw: show,
     hooks: function() {

@@ -32,7 +32,7 @@ var Run = (function() {
     var run = {
       canvas: canvas,
       options: options,
-      startFragment: options.first ? location.hash : '',
+      startFragment: options.fragment || '',
       // The program's standard output, the OpenGL error line among it, as it happens.
       print: function(text) {
         output.textContent += text + '\n';
@@ -50,9 +50,9 @@ var Run = (function() {
         Page.start(run);
       },
       // The program's start, then, where the address asks for it, one space press (a replay
-      // has its own).
+      // is held paused at its end instead).
       onMainLoop: function() {
-        if (Page.startOptions.has('paused') && !SessionsPanel.replaying()) run.glutPressKey(32);
+        if (Page.startOptions.has('paused') && !SessionsPanel.replays()) run.glutPressKey(32);
       },
       onProgramEnd: function(code) {
         setStatus('status.ended', {status: code});
@@ -120,6 +120,13 @@ var Run = (function() {
     startProgram(fresh, options || {});
   }
   restartButton.addEventListener('click', function() { startAgain(); });
+  // A link followed on the page (a session's, clicked where it is offered) starts the program
+  // as opening the address does: its options, and the session it links to, replayed.
+  window.addEventListener('hashchange', function() {
+    Page.startOptions = new URLSearchParams(location.hash.slice(1));
+    if (Page.startOptions.has('lang')) Words.choose(Page.startOptions.get('lang'));
+    if (Page.run()) startAgain({fragment: location.hash});
+  });
   window.addEventListener('error', function(event) { reportError(event.message); });
 
   // The first run starts once the browser reports the page's first paint, on the screen: a task
@@ -130,7 +137,7 @@ var Run = (function() {
     var start = function() {
       if (started) return;
       started = true;
-      setTimeout(function() { startProgram(document.getElementById('canvas'), {first: true}); }, 0);
+      setTimeout(function() { startProgram(document.getElementById('canvas'), {fragment: location.hash}); }, 0);
     };
     var painted = function(entries) {
       return entries.some(function(e) { return e.name === 'first-contentful-paint'; });

@@ -9,7 +9,7 @@ var SessionsPanel = (function() {
   // Recording; the session this run replays; a note on it (another version's); the status
   // line, as its key and values; the file and the link offered; and the file chosen last,
   // counted so that a file read after the page moved on is dropped.
-  var s = {recording: false, replaying: null, note: null, status: null, offer: null, choice: 0};
+  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0};
 
   // A message of the lesson's, {key, values}, in the page's words: its numbers written as the
   // language writes them, its counts in the singular or the plural, and its values that are
@@ -35,12 +35,17 @@ var SessionsPanel = (function() {
     recordButton.setAttribute('aria-pressed', String(s.recording));
     var offer = s.offer;
     document.getElementById('session-offer').hidden = !offer;
+    document.getElementById('session-copy').disabled = !offer;
     if (!offer) return;
     var file = document.getElementById('session-file'), link = document.getElementById('session-link');
     file.href = offer.file;
     file.textContent = text('session.file', {bytes: offer.fileBytes});
     link.href = offer.link;
     link.textContent = text('session.link', {bytes: offer.link.length});
+    document.getElementById('session-address').value = offer.link;
+    document.getElementById('session-copied').textContent = offer.copied ? text(offer.copied) : '';
+    // From a file on disk the link names that file: it opens on this computer only.
+    document.getElementById('session-local').hidden = location.protocol !== 'file:';
   }
   // A count, {plural: key, n}, singular or plural as the language has it.
   function count(c) {
@@ -67,9 +72,30 @@ var SessionsPanel = (function() {
     run.sessionLink(recorded.text).then(function(fragment) {
       var file = new Blob([recorded.text], {type: 'application/json'});
       s.offer = {file: URL.createObjectURL(file), fileBytes: file.size,
-                 link: location.href.split('#')[0] + '#' + fragment};
+                 link: location.href.split('#')[0] + '#' + fragment, copied: null};
       show();
+      // What the teacher hands out, where they are looking.
+      document.getElementById('session-offer').scrollIntoView({block: 'nearest'});
     });
+  });
+
+  // Copy: onto the clipboard where the browser lets the page write it, else the address
+  // selected in its field, for the keyboard's own copy.
+  var address = document.getElementById('session-address');
+  document.getElementById('session-copy').addEventListener('click', function() {
+    var offer = s.offer;
+    if (!offer) return;
+    var selected = function() {
+      address.focus();
+      address.select();
+      offer.copied = 'session.selected';
+      show();
+    };
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return selected();
+    navigator.clipboard.writeText(offer.link).then(function() {
+      offer.copied = 'session.copied';
+      show();
+    }, selected);
   });
 
   // A file's session, bounded and checked, replayed by a fresh run of the program; a refused
@@ -98,7 +124,9 @@ var SessionsPanel = (function() {
   });
 
   return Page.add({
-    replaying: function() { return s.replaying !== null; },
+    // This run replays a session, or did: its start is the session's, and its end is where
+    // #paused holds it.
+    replays: function() { return s.replays; },
     // The program ended (Escape): a recording can still be stopped, and gives the session up
     // to the end.
     programEnded: function() {
@@ -107,8 +135,12 @@ var SessionsPanel = (function() {
     // A new run: what the last one replayed, or a file still being read for it, is not its.
     reset: function() {
       s.choice++;
+      // After a replay, the line says that what runs now is the program's own start; a replay
+      // that starts next says so in its turn.
+      var replayed = s.replays;
       s.replaying = s.note = null;
-      if (!s.recording) setStatus(null);
+      s.replays = false;
+      if (!s.recording) setStatus(replayed ? 'session.afresh' : null);
     },
     redraw: show,
     // A recording and a replay start with the program: its first call is theirs. The session
@@ -118,6 +150,7 @@ var SessionsPanel = (function() {
       var linked = run.linkedSession(), session = run.options.replay || (linked && linked.session) || null;
       if (linked && linked.refused) setStatus('session.refused', linked.refused);
       s.replaying = session;
+      s.replays = !!session;
       if (!session) return;
       s.note = session.otherVersion ? {key: 'session.otherVersion', values: {version: session.otherVersion,
                                                                               ours: Page.data.version}} : null;
@@ -140,6 +173,9 @@ var SessionsPanel = (function() {
           setStatus(differ.length ? (differ.length == 1 ? 'session.differsOne' : 'session.differs')
                                   : 'session.replayed', Object.assign({calls: calls(count)}, fields));
         }
+        // The address's #paused holds the program paused where the session left it: a session
+        // that ended paused stays so, one that ended running is paused, as a space press does.
+        if (Page.startOptions.has('paused') && made == count && !Controls.paused()) run.glutPressKey(32);
       }};
     },
   });

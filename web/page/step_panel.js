@@ -60,12 +60,20 @@ var StepPanel = (function() {
     var run = Page.run(), before = run.sceneState();
     run.sourceClear();
     var event = FramePanel.aroundStep(run, run.glutStep);
-    s.last = {event: event};
     s.before = before;
     s.after = run.sceneState();
+    s.last = {event: event, frame: !!(s.pending && s.pending.frame)};
     show();
+    announce(run);
     SourcePanel.show(run.sourceRan());
     return event;
+  }
+
+  // The step read out, in the page's language: the handler called and what it changed.
+  function announce(run) {
+    var e = s.last && s.last.event;
+    document.getElementById('step-announce').textContent =
+        !s.last ? '' : e ? run.stepSummary(e, s.before, s.after, s.last.frame) : Words.text('step.nothing');
   }
 
   function playStep() {
@@ -81,15 +89,15 @@ var StepPanel = (function() {
   }
   function setPlaying(playing) {
     s.playing = playing;
-    play.setAttribute('aria-pressed', String(playing));
+    document.querySelectorAll('#step-play, #stage-play').forEach(function(b) { b.setAttribute('aria-pressed', String(playing)); });
     if (s.timer) clearTimeout(s.timer);
     s.timer = null;
     if (playing) playStep();
   }
 
-  toggle.addEventListener('click', function() {
+  function setOn(on) {
     var run = Page.run();
-    s.on = !s.on;
+    s.on = on;
     toggle.setAttribute('aria-pressed', String(s.on));
     document.getElementById('stepper').hidden = !s.on;
     if (!s.on) setPlaying(false);
@@ -98,14 +106,28 @@ var StepPanel = (function() {
     if (s.on) SourcePanel.write(run);
     SourcePanel.show(null);
     run.glutStepping(s.on);
+    document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !s.on; });
+    announce(run);
     show();
     Run.redraw();
+  }
+  toggle.addEventListener('click', function() {
+    setOn(!s.on);
+    // The controls that step, and the one that leaves step mode, where the learner looks.
+    if (s.on) document.getElementById('step-controls').scrollIntoView({block: 'nearest'});
   });
-  document.getElementById('step-next').addEventListener('click', function() { oneStep(); });
-  play.addEventListener('click', function() { setPlaying(!s.playing); });
+  // Next and Play are among the picture's buttons too, for full screen.
+  document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', oneStep); });
+  document.querySelectorAll('#step-play, #stage-play').forEach(function(b) {
+    b.addEventListener('click', function() { setPlaying(!s.playing); });
+  });
+  document.getElementById('step-leave').addEventListener('click', function() {
+    setOn(false);
+    toggle.focus({preventScroll: true});
+  });
   // Next and Play leave the keyboard focus where it was, as the key buttons do, so that keys
   // typed on the canvas and steps can alternate.
-  document.querySelectorAll('#step-next, #step-play').forEach(function(button) {
+  document.querySelectorAll('#step-next, #step-play, #stage-next, #stage-play').forEach(function(button) {
     button.addEventListener('pointerdown', function(event) {
       if (event.button === 0) event.preventDefault();
     });
@@ -116,11 +138,15 @@ var StepPanel = (function() {
     on: function() { return s.on; },
     reset: function() {
       s.last = s.before = s.after = null;
+      document.getElementById('step-announce').textContent = '';
     },
     redraw: show,
-    // A new run in step mode starts held: its first reshape and frame are steps too.
+    // A new run in step mode starts held: its first reshape and frame are steps too. An
+    // address with &step opens held, a session it links to waiting for its first call.
     start: function(run) {
-      if (s.on) run.glutStepping(true);
+      var opened = new URLSearchParams((run.options.fragment || '').slice(1));
+      if (opened.has('step') && !s.on) setOn(true);
+      else if (s.on) run.glutStepping(true);
     },
     hooks: function() {
       return {onSteppingChange: function(state) {

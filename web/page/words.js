@@ -54,6 +54,12 @@ var Words = (function() {
       });
       Page.redraw();
     },
+    // A language that an address names, for as long as the page is open.
+    choose: function(language) {
+      if (kLanguages.indexOf(language) < 0 || language === words.language) return;
+      words.language = language;
+      words.apply();
+    },
     // The run hears the page's words, for the lesson's lines.
     hooks: function() {
       return {pageText: function(key, values) { return words.text(key, values); }};

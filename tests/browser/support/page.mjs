@@ -34,6 +34,14 @@ export function browserFixture(name) {
     launch: async () => { launched = await launchBrowser(name); },
     close: async () => { await launched?.close(); },
     newPage: () => launched.newPage(),
+    // The page (a tab, not a frame) that the browser opens next at an address that match(url)
+    // accepts.
+    waitForPage: async (match) => {
+      const known = new Set(launched.browser.targets());
+      const target = await launched.browser.waitForTarget((t) => !known.has(t) && t.type() === 'page' && match(t.url()),
+        { timeout: 30_000 });
+      return target.page();
+    },
     // A fresh page with the program started (see openProgram).
     open: (t, options) => openProgram(fixture, t, options),
     // Skips the test, saying why, where this browser's driver cannot give what it needs.
@@ -67,8 +75,12 @@ export function forEachBrowser(tests) {
 // own, another screen).
 // A test that plants a GL error allows the browser's own report of it (allowed).
 // The first frame may be given a longer bound (firstFrameBound), for an address that the browser
-// is slow to load.
-export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound } = {}) {
+// is slow to load. A page that opens held in step mode draws no frame: it is ready when its
+// stepping controls are (held).
+const drewAFrame = () => window.Module?.glutCounters?.().frames > 0;
+const heldReady = () => window.Module?.glutStep && !document.getElementById('step-next').disabled &&
+  !document.getElementById('stepper').hidden;
+export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound, held = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
@@ -85,7 +97,8 @@ export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allow
     assert.deepEqual(problems, [], 'the page threw, or wrote to the console what the program did not print');
   });
   await page.goto(url);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0, undefined, firstFrameBound);
+  await waitInPage(page, held ? 'the program held in step mode' : 'the first frame', held ? heldReady : drewAFrame,
+    undefined, firstFrameBound);
   return { page, lines };
 }
 

@@ -1,0 +1,108 @@
+// The teacher's link: offered with its address and a Copy button, replayed when it is followed
+// on the page, opened held for stepping with &step, and held paused at the session's end with
+// &paused, whether the session ended paused or running.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitInPage } from './support/browser.mjs';
+import { fence, focusCanvas, forEachBrowser, pageUrl, pressUntil, state } from './support/page.mjs';
+import { nextStep } from './support/lesson.mjs';
+import { replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
+
+// A short session, recorded from a page opened with the address's options given: its keys,
+// each waited for in the record. Its record is the one it keeps, at the recording's end.
+async function recordKeys(browser, t, options, keys) {
+  const { page } = await browser.open(t, { url: `${pageUrl}${options}` });
+  await startRecording(page);
+  for (const key of keys) {
+    const before = await state(page);
+    await pressUntil(page, key, `${key} taken`, (s) => {
+      const now = Module.sceneState();
+      return now.tilt !== s.tilt || now.orbitSpeed !== s.orbitSpeed || now.animating !== s.animating;
+    }, before);
+  }
+  const { json, link } = await stopRecording(page);
+  return { page, link, record: JSON.parse(json).record };
+}
+
+forEachBrowser((browser) => {
+test('the link is offered with its address and Copy, and followed on the page it replays', async (t) => {
+  const { page, link, record: recorded } = await recordKeys(browser, t, '', ['+', 'ArrowUp', ' ']);
+  const offer = await page.evaluate(() => ({
+    address: document.getElementById('session-address').value,
+    local: document.getElementById('session-local').hidden ? null : document.getElementById('session-local').textContent,
+    shown: (() => { const r = document.getElementById('session-copy').getBoundingClientRect(); return r.bottom <= innerHeight && r.top >= 0; })(),
+  }));
+  assert.equal(offer.address, link, 'the address in the field is the link\'s');
+  assert.match(offer.local ?? '', /opens only here\. A link for students needs the page on a web server/,
+    'a page from disk says that its link opens on this computer only');
+  assert.ok(offer.shown, 'the Copy button is not in sight after the recording');
+
+  // Copy: on the clipboard, where the browser lets the page write it, else selected in its field.
+  await page.click('#session-copy');
+  const copied = await waitInPage(page, 'a word on the copy', () => document.getElementById('session-copied').textContent);
+  if (copied.startsWith('The link is copied')) {
+    // Pasted as a user pastes it, into a field of the test's own.
+    await page.evaluate(() => {
+      const field = document.body.appendChild(document.createElement('textarea'));
+      field.id = 'pasted';
+      field.focus();
+    });
+    await page.keyboard.down('Control');
+    await page.keyboard.press('v');
+    await page.keyboard.up('Control');
+    assert.equal(await waitInPage(page, 'the paste', () => document.getElementById('pasted').value), link, 'the clipboard holds the link');
+    await page.evaluate(() => document.getElementById('pasted').remove());
+  } else {
+    assert.match(copied, /^The link is selected in its field/);
+    assert.deepEqual(await page.evaluate(() => {
+      const field = document.activeElement;
+      return [field.id, field.value.slice(field.selectionStart, field.selectionEnd)];
+    }), ['session-address', link], 'the whole address selected in its field');
+  }
+
+  // Followed on the page, the link starts the program again and replays the session.
+  await page.evaluate(() => { window.runBefore = Module; });
+  await page.click('#session-link');
+  assert.match(await replayedAll(page), /the record is the one that was recorded\.$/);
+  assert.ok(await page.evaluate(() => Module !== window.runBefore), 'the program was not started again for the link');
+  assert.deepEqual(await state(page), recorded);
+
+  // Start again after it says that nothing is replayed any more.
+  await page.click('#restart');
+  await waitInPage(page, 'the new run\'s first frame', () => Module !== window.runBefore && Module.glutCounters?.().frames > 0);
+  assert.equal(await sessionStatus(page), 'The program started afresh, from its first frame: nothing is replayed.');
+});
+
+test('a link with &step opens held, and Next walks it call by call to the recorded record', async (t) => {
+  // Recorded paused, so that the session is its calls and the frames they ask for, no idle step.
+  const { link, record: recorded } = await recordKeys(browser, t, '#paused', ['+', 'ArrowUp', 'ArrowUp']);
+  const { page } = await browser.open(t, { url: `${link}&step`, held: true });
+  assert.equal(await page.$eval('#step-toggle', (b) => [b.disabled, b.getAttribute('aria-pressed')].join()), 'false,true',
+    'the Step mode control is live and pressed from the start');
+  assert.equal(await sessionStatus(page), 'Replaying a session of 5 calls.');
+  assert.equal(await nextStep(page), 'Last step: reshape to 450 × 250 (replayed)');
+  const steps = [];
+  for (let k = 0; k < 20 && !/^Replayed/.test(await sessionStatus(page)); k++) steps.push(await nextStep(page));
+  assert.equal(steps.filter((s) => s.endsWith('(replayed)')).length, 4, `the session's other calls, one a step:\n${steps.join('\n')}`);
+  assert.equal(await sessionStatus(page), 'Replayed 5 calls: the record is the one that was recorded.');
+  assert.deepEqual(await state(page), recorded);
+});
+
+test('a link with &paused ends paused at the recorded record, whether the session ended paused or running', async (t) => {
+  for (const [ended, keys] of [['running', ['+', 'ArrowUp']], ['paused', ['+', ' ']]]) {
+    const { page: recording, link, record: recorded } = await recordKeys(browser, t, '', keys);
+    await recording.close();
+    const { page } = await browser.open(t, { url: `${link}&paused` });
+    assert.match(await replayedAll(page), /^Replayed 3 calls/);
+    await waitInPage(page, `the page paused at the end of a session that ended ${ended}`,
+      () => /^Paused/.test(document.getElementById('status').textContent));
+    // The angles stand where the session left them: no idle step since.
+    const s = await state(page);
+    assert.deepEqual(s, { ...recorded, animating: 0 }, `a session that ended ${ended}`);
+    await focusCanvas(page);
+    const fenced = await fence(page);
+    assert.deepEqual([fenced.orbitAngle, fenced.animating], [s.orbitAngle, 0], 'the program ran on after the fence');
+    await page.close();
+  }
+});
+});
