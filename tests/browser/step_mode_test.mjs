@@ -233,7 +233,9 @@ test('in step mode the canvas holds still while the lesson grows, and a drag pan
     await page.mouse.move(before.x + 240, before.y + 150, { steps: 4 });
     await page.mouse.up();
     await waitInPage(page, 'the drag waiting', () => /GLUT_UP/.test(document.getElementById('step-queue').textContent));
-    assert.deepEqual(await canvasBox(page), before, `at ${width}x${height}, the canvas moved as the lesson grew`);
+    const after = await canvasBox(page);
+    t.diagnostic(`at ${width}x${height} the canvas's box ${JSON.stringify(before)} before and ${JSON.stringify(after)} after 30 inputs and a drag`);
+    assert.deepEqual(after, before, `at ${width}x${height}, the canvas moved as the lesson grew`);
     await page.$eval('#step-toggle', (b) => b.click());
     const s = await waitInPage(page, 'the waiting inputs delivered', () => Module.sceneState().mouseDown === 0 && Module.sceneState().panX !== 0 && Module.sceneState());
     assert.deepEqual([s.panX, s.panY], [2, 0], `at ${width}x${height}, a 40-pixel drag to the right`);

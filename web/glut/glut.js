@@ -13,6 +13,9 @@
  *   viewport is mapped onto it.
  * - The drawing buffer follows the canvas's size on the screen (the browser's zoom, another
  *   screen, full screen); the program hears each change of its CSS size as a resize.
+ * - Held in step mode or by a replay, a resize waits whole for its reshape, as any input
+ *   waits: the window keeps the size the program knows, and the buffer its last picture,
+ *   until the reshape is delivered; a resize that follows one still waiting replaces it.
  * - No WebGL, or a lost context, ends the program with a message instead of an exception.
  * - The emulation's own invalid call on a missing attribute never reaches WebGL, so that the
  *   program's error check reports only what the program did, in every browser.

@@ -140,7 +140,11 @@ var StepPanel = (function() {
       s.last = s.before = s.after = null;
       document.getElementById('step-announce').textContent = '';
     },
-    redraw: show,
+    redraw: function() {
+      show();
+      var run = Page.run();
+      if (run && run.stepSummary) announce(run);
+    },
     // A new run in step mode starts held: its first reshape and frame are steps too. An
     // address with &step opens held, a session it links to waiting for its first call.
     start: function(run) {
