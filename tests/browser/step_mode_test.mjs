@@ -227,6 +227,7 @@ test('in step mode the canvas holds still while the lesson grows, and a drag pan
     const before = await canvasBox(page);
     for (let k = 0; k < 30; k++) await page.keyboard.press('ArrowUp');
     await waitInPage(page, '30 inputs waiting', () => (document.getElementById('step-queue').textContent.match(/GLUT_KEY_UP/g) || []).length === 30);
+    assert.deepEqual(await canvasBox(page), before, `at ${width}x${height}, the canvas moved as 30 inputs came to wait`);
     // 40 pixels right in four motions of 10, each a step of 0.5 units that a float holds exactly.
     await page.mouse.move(before.x + 200, before.y + 150);
     await page.mouse.down();
