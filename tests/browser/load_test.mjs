@@ -110,6 +110,30 @@ test('the lesson comes under the canvas on a phone, a step and its picture on on
     const { stepper, keys, canvas } = layout.boxes;
     if (beside) assert.ok(stepper.left >= keys.right && stepper.top < canvas.bottom, `the lesson beside the picture ${where}`);
     else assert.ok(stepper.top >= keys.bottom, `the lesson under the picture and its buttons ${where}`);
+    // Scrolled down to the record's table, Next and the button that leaves step mode stay in reach.
+    await page.$eval('#step-record', (e) => e.scrollIntoView({ block: 'end' }));
+    const inReach = await page.$$eval('#step-next, #step-leave', (all) => all.map((b) => {
+      const r = b.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= innerHeight;
+    }));
+    assert.deepEqual(inReach, [true, true], `Next and Leave step mode on the screen by the record's table ${where}`);
+  }
+});
+
+// A view that opens where it would be out of sight is brought into it, and its button looks on.
+test('at 1280x800 the Events view and the frame view open in sight, their buttons looking on', async (t) => {
+  const { page } = await browser.open(t, { beforeLoad: (p) => p.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 }) });
+  for (const [button, view] of [['events-toggle', 'events'], ['frame-capture', 'frame-view']]) {
+    const off = await page.$eval(`#${button}`, (b) => getComputedStyle(b).backgroundColor);
+    await page.click(`#${button}`);
+    const seen = await waitInPage(page, `the ${view} shown`, ([b, v]) => {
+      const r = document.getElementById(v).getBoundingClientRect();
+      return !document.getElementById(v).hidden && { top: r.top, bottom: r.bottom, expanded: document.getElementById(b).getAttribute('aria-expanded'),
+        background: getComputedStyle(document.getElementById(b)).backgroundColor };
+    }, [button, view]);
+    assert.ok(seen.top < 800 && seen.bottom > 0, `the ${view} out of sight: ${seen.top} to ${seen.bottom}`);
+    assert.equal(seen.expanded, 'true', `${button} says that its view is open`);
+    assert.notEqual(seen.background, off, `${button} looks as it did when its view was closed`);
   }
 });
 
