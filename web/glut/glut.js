@@ -285,6 +285,8 @@ var LibraryRingSceneGlut = {
 
   glutIdleFunc: function(func) {
     GLUT.idleFunc = func;
+    // A quiet run (the lesson going back) tells the page once it is over.
+    if (GlutLoop.quiet) return;
     if (GlutLoop.observer) GlutLoop.observer.idleRegistered(func);
     if (Module['onIdleChange']) Module['onIdleChange'](func != 0);
     GlutLoop.scheduleIdle();
@@ -302,7 +304,7 @@ var LibraryRingSceneGlut = {
 
   // Requests made before the next frame are merged into it, as freeglut merges them.
   glutPostRedisplay: function() {
-    if (GlutLoop.observer) GlutLoop.observer.redisplay();
+    if (GlutLoop.observer && !GlutLoop.quiet) GlutLoop.observer.redisplay();
     GlutLoop.requestFrame();
   },
 

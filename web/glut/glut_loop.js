@@ -19,6 +19,10 @@
  *   steps between them, at once or, in step mode, one a step; live inputs wait until it ends.
  *
  * The lesson's hooks are the loop's one extension point, set only through these functions:
+ * setHistory(history) is told of the program's start (history.begin()) and after each handler
+ * call (history.made(event, frameAfter, exited): whether a frame is asked for after it, and
+ * whether it ended the program); quietly() and quietStep() make the
+ * calls that the lesson runs again to go back (see web/lesson/timeline.js), heard by no hook.
  * setObserver(observer) is told before and after each handler runs (and after, of the exit status
  * of a handler that called exit), at each redisplay request
  * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
@@ -29,7 +33,7 @@
  */
 
 var LibraryRingSceneGlutLoop = {
-  $GlutLoop__deps: ['$GLUT'],
+  $GlutLoop__deps: ['$GLUT', '$GlutInput'],
   $GlutLoop: {
     idleTimer: null,      // the one pending idle step, if any
     frameRequest: null,   // the pending frame, if any
@@ -50,16 +54,23 @@ var LibraryRingSceneGlutLoop = {
     observer: null,
     frameWatch: null,
     recorder: null,
+    history: null,
+    calls: 0,             // the handler calls made since the program's start
+    // The lesson runs calls again, quietly: no hook hears them, the page is told nothing, and
+    // a redisplay they ask for only marks a frame as asked for.
+    quiet: false,
+    replayed: null,       // the session replayed, kept after its end, for the lesson to go back into
 
     // The lesson's hooks, set.
     setObserver: function(observer) { GlutLoop.observer = GlutLoop.ended ? null : observer; },
     setFrameWatch: function(watch) { GlutLoop.frameWatch = GlutLoop.ended ? null : watch; },
     setRecorder: function(recorder) { GlutLoop.recorder = recorder; },
+    setHistory: function(history) { GlutLoop.history = history; },
     // Before main: the session's calls are made from the program's start, in place of the
     // reshape the window would make.
     replay: function(calls, idleAfter, ended) {
-      GlutLoop.replaying = {calls: calls, at: 0, idleLeft: calls.length ? calls[0].idle : idleAfter,
-                            idleAfter: idleAfter, ended: ended, reshaped: null, started: false};
+      GlutLoop.replaying = GlutLoop.replayed = {calls: calls, at: 0, idleLeft: calls.length ? calls[0].idle : idleAfter,
+                                                idleAfter: idleAfter, ended: ended, reshaped: null, started: false};
     },
 
     // An input's handler slot, by its event.
@@ -74,12 +85,15 @@ var LibraryRingSceneGlutLoop = {
       if (GlutLoop.recorder) GlutLoop.recorder(event);
       var observer = GlutLoop.observer;
       var watched = observer ? observer.before(event, handler) : null;
+      GlutLoop.calls++;
       try {
         run();
         if (observer) observer.after(watched);
+        if (GlutLoop.history) GlutLoop.history.made(event, GlutLoop.steppedFrame || GlutLoop.frameRequest !== null, false);
       } catch (e) {
         // The observer hears of an exit that the handler made, with its status.
         if (observer) observer.after(watched, e instanceof ExitStatus ? e.status : null);
+        if (GlutLoop.history) GlutLoop.history.made(event, false, e instanceof ExitStatus);
         if (!(e instanceof ExitStatus)) throw e;
         var replaying = GlutLoop.replaying;
         GLUT.end();
@@ -108,12 +122,13 @@ var LibraryRingSceneGlutLoop = {
     },
 
     // An input's call, to the handler in its slot now, if there is one, with what GLUT passes.
-    deliver: function(e) {
+    deliver: function(e, quietly) {
       // The window's own resize (a replay's tells the size it recorded) takes effect now.
-      if (e.what == 'reshape' && !e.replayed) GLUT.takeHeldResize();
+      if (e.what == 'reshape' && !e.replayed && !quietly) GLUT.takeHeldResize();
       var handler = GLUT[GlutLoop.kSlots[e.what]];
       if (!handler) return;
-      GlutLoop.runHandler(handler, e, function() {
+      var call = quietly ? function(h, e, run) { run(); } : GlutLoop.runHandler;
+      call(handler, e, function() {
         switch (e.what) {
         case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
         case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
@@ -157,6 +172,82 @@ var LibraryRingSceneGlutLoop = {
       GlutLoop.steppingChanged();
       GlutLoop.drawFrame();
       return {what: 'display'};
+    },
+
+    // The loop's own state between handler calls, as the lesson keeps it to go back: the idle
+    // handler registered, a frame asked for, where the pointer is, and how far a replay is.
+    state: function() {
+      var r = GlutLoop.replayed;
+      return {idleFunc: GLUT.idleFunc, frame: GlutLoop.steppedFrame, pointer: GlutInput.pointer, calls: GlutLoop.calls,
+              replay: r && {at: r.at, idleLeft: r.idleLeft, started: r.started, active: GlutLoop.replaying === r}};
+    },
+    setState: function(state) {
+      var r = GlutLoop.replayed;
+      GLUT.idleFunc = state.idleFunc;
+      GlutLoop.steppedFrame = state.frame;
+      GlutInput.pointer = state.pointer;
+      GlutLoop.calls = state.calls;
+      if (r && state.replay) {
+        r.at = state.replay.at;
+        r.idleLeft = state.replay.idleLeft;
+        r.started = state.replay.started;
+        GlutLoop.replaying = state.replay.active ? r : null;
+      }
+    },
+
+    // Calls made again by the lesson, quietly (run), then the page told where the loop stands.
+    quietly: function(run) {
+      GlutLoop.quiet = true;
+      try {
+        run();
+      } finally {
+        GlutLoop.quiet = false;
+      }
+      if (Module['onIdleChange']) Module['onIdleChange'](GLUT.idleFunc != 0);
+      GlutLoop.steppingChanged();
+    },
+
+    // One call made again, as it was made (an input's event, an idle step, a frame), with the
+    // replay's cursor moved as that call moved it; a frame is drawn only where draw is true.
+    // Within quietly() only, and never one that ends the program.
+    quietStep: function(event, frameAfter, skip, draw) {
+      var r = GlutLoop.replaying;
+      if (event.replayed && r) {
+        r.started = true;
+        if (event.what == 'idle') r.idleLeft--;
+        else {
+          if (event.what == 'reshape') r.reshaped = event;
+          r.at++;
+          r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
+        }
+        if (r.at == r.calls.length && r.idleLeft == 0) GlutLoop.replaying = null;
+      }
+      GlutLoop.calls++;
+      if (!skip) {
+        if (event.what == 'idle') {
+          if (GLUT.idleFunc) {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+        } else if (event.what == 'display') {
+          if (draw) GlutLoop.drawQuietly();
+        } else {
+          if (event.what == 'mouse' || event.what == 'motion') GlutInput.pointer = {x: event.x, y: event.y};
+          GlutLoop.deliver(event, true);
+        }
+      }
+      GlutLoop.steppedFrame = frameAfter;
+    },
+
+    // The frame at the record as it stands, drawn for the lesson, heard by no hook but the
+    // frame watch (a capture asked for).
+    drawQuietly: function() {
+      var watch = GlutLoop.frameWatch;
+      GlutLoop.frameWatch = null;
+      if (watch) watch.begin();
+      try {
+        {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+      } finally {
+        if (watch) watch.end();
+      }
+      GlutLoop.framesDrawn++;
     },
 
     // Step mode on: the loop holds what is pending. Off: what is queued is delivered, in order,
@@ -237,7 +328,7 @@ var LibraryRingSceneGlutLoop = {
 
     // The page is told what the next steps would be.
     steppingChanged: function() {
-      if (Module['onSteppingChange']) {
+      if (!GlutLoop.quiet && Module['onSteppingChange']) {
         Module['onSteppingChange']({stepping: GlutLoop.stepping, queue: GlutLoop.queue.slice(),
                                     frame: GlutLoop.steppedFrame, idle: GLUT.idleFunc != 0});
       }
@@ -280,7 +371,9 @@ var LibraryRingSceneGlutLoop = {
     },
 
     requestFrame: function() {
-      if (GlutLoop.stepping) {
+      if (GlutLoop.quiet) {
+        if (GLUT.displayFunc) GlutLoop.steppedFrame = true;
+      } else if (GlutLoop.stepping) {
         if (GLUT.displayFunc && !GlutLoop.steppedFrame && !GlutLoop.ended) {
           GlutLoop.steppedFrame = true;
           GlutLoop.steppingChanged();
@@ -307,6 +400,7 @@ var LibraryRingSceneGlutLoop = {
     // The program's start: a replay's calls, else the window's first reshape; then its frame.
     start: function() {
       GlutLoop.hidden = document.visibilityState == 'hidden';
+      if (GlutLoop.history) GlutLoop.history.begin();
       if (GlutLoop.replaying) GlutLoop.runReplay();
       else GLUT.deliverReshape();
       GlutLoop.requestFrame();

@@ -67,8 +67,9 @@ var LibraryRingSceneEventsView = {
           line.count++;
           line.event = event;
         } else {
+          // Its step on the lesson's timeline: the handler call about to be made.
           line = {event: event, count: 1, handler: SceneState.handlerName(handler), changed: {},
-                  redisplay: false};
+                  redisplay: false, step: GlutLoop.calls + 1};
           EventsView.pushLine(line);
         }
         line.callBefore = SceneState.read();
@@ -101,7 +102,7 @@ var LibraryRingSceneEventsView = {
 
       idleRegistered: function(func) {
         EventsView.pushLine({registration: 'glutIdleFunc(' + SceneState.handlerName(func) + ')',
-                             event: {what: 'registration'}});
+                             event: {what: 'registration'}, step: GlutLoop.calls});
         EventsView.shown.lastLine = null;
       },
 
@@ -127,8 +128,31 @@ var LibraryRingSceneEventsView = {
       EventsView.render(v);
     },
 
+    // The lines up to the step the lesson stands at (the lines of the steps after it are a
+    // future it has gone back from), those of the inputs it skips marked.
     render: function(v) {
-      Module['onEvents'](v.lines.map(function(line) { return {id: line.id, text: EventsView.lineText(line)}; }));
+      var at = EventsView.upTo, skipped = EventsView.skipped;
+      Module['onEvents'](v.lines.filter(function(line) { return !(line.step > at); }).map(function(line) {
+        return {id: line.id, text: EventsView.lineText(line), skipped: skipped(line.step)};
+      }));
+    },
+    upTo: Infinity,
+    skipped: function() { return false; },
+
+    // The lesson's timeline stands at a step (Infinity: its newest), skipping the inputs that
+    // skipped(step) names.
+    showUpTo: function(step, skipped) {
+      EventsView.upTo = step;
+      if (skipped) EventsView.skipped = skipped;
+      if (EventsView.shown) EventsView.changed();
+    },
+    // The steps after this one are gone, and their lines with them.
+    dropAfter: function(step) {
+      var v = EventsView.shown;
+      if (!v) return;
+      v.lines = v.lines.filter(function(line) { return !(line.step > step); });
+      v.lastLine = null;
+      EventsView.changed();
     },
 
     // The counters, at most four times a second, and only while something happens.

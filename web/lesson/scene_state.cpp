@@ -1,8 +1,9 @@
 // The shared record, SceneState, as the page may read it, for its tests to know which picture
 // to expect and for its lesson to show what each handler changed. The page's reader
 // (web/lesson/scene_state.js) takes every field's name, place and type from the table here, so
-// the record's layout is written down once, in core/scene_state.h. Nothing writes through it. The
-// handlers' names, by the function pointers GLUT is given, let the view name what is registered.
+// the record's layout is written down once, in core/scene_state.h; the lesson's timeline writes
+// back only bytes it read, to go back to a step. The handlers' names, by the function pointers
+// GLUT is given, let the view name what is registered.
 
 #include <cstddef>
 #include <type_traits>

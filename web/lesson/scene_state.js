@@ -1,9 +1,9 @@
 /*
  * The shared record, SceneState, as the page reads it: the JavaScript half of
  * web/lesson/scene_state.cpp. Every field's name, place and type comes from the program's
- * table, so the record's layout is written down once, in core/scene_state.h; nothing writes
- * through it. The handlers' names, by the table indices GLUT is given, let the page name what
- * runs.
+ * table, so the record's layout is written down once, in core/scene_state.h. Only the
+ * lesson's timeline writes to it, and only bytes it read from it before (to go back to a
+ * step). The handlers' names, by the table indices GLUT is given, let the page name what runs.
  *
  * Module.sceneState() gives the record as {field: value}, the values as the program holds
  * them (single-precision floats and ints); the page's tests and its lesson read it there.
@@ -34,6 +34,16 @@ var LibraryRingSceneSceneState = {
         state[f.name] = f.isFloat ? HEAPF32[p + f.at] : HEAP32[p + f.at];
       });
       return state;
+    },
+
+    // The record's bytes, copied, and written back: the lesson's timeline keeps the record of
+    // some of its steps, to go back to them.
+    bytes: function() {
+      var p = Module['_webSceneState']();
+      return HEAPU8.slice(p, p + 4 * SceneState.fields().length);
+    },
+    setBytes: function(bytes) {
+      HEAPU8.set(bytes, Module['_webSceneState']());
     },
 
     // Two 32-bit words a handler: its table index, the name's address.

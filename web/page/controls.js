@@ -6,8 +6,9 @@ var Controls = (function() {
   var kFirstRepeat = 500, kRepeat = 33; // ms
   var pauseButton = document.querySelector('button.key[data-key="32"]');
   var paused = false; // the run's idle handler is unregistered
+  var on = false;     // the program's controls are enabled
   var programControls = document.querySelectorAll('button.key, #fullscreen, #events-toggle, #step-toggle, ' +
-                                                  '#frame-capture, #stepper button, #keys .step-only, #step-delay, #record, #replay-file');
+                                                  '#frame-capture, #stepper button, #keys .step-only, #step-delay, #timeline-slider, #record, #replay-file');
 
   document.querySelectorAll('button.key').forEach(function(button) {
     var repeat = null;
@@ -69,7 +70,10 @@ var Controls = (function() {
   return Page.add({
     enable: function(enabled) {
       programControls.forEach(function(b) { b.disabled = !enabled; });
+      on = enabled;
     },
+    // A program runs, and its controls act.
+    enabled: function() { return on; },
     // A run starts with its controls disabled, until it is ready.
     reset: function() {
       this.enable(false);

@@ -42,9 +42,13 @@ var EventsPanel = (function() {
       return {
         // The view's lines, written to the page at most once an animation frame.
         onEvents: function(lines) {
-          var first = lines.length ? lines[0].id : Infinity;
-          while (log.firstChild && Number(log.firstChild.dataset.id) < first) log.removeChild(log.firstChild);
-          if (!lines.length) log.textContent = '';
+          // Lines gone: the oldest, past the view's bound, and those of steps the timeline went
+          // back from, which come back at the end if it walks forward again.
+          var kept = {};
+          lines.forEach(function(line) { kept[line.id] = true; });
+          Array.prototype.slice.call(log.childNodes).forEach(function(node) {
+            if (!kept[node.dataset.id]) log.removeChild(node);
+          });
           var byId = {};
           log.childNodes.forEach(function(node) { byId[node.dataset.id] = node; });
           lines.forEach(function(line) {
@@ -55,6 +59,7 @@ var EventsPanel = (function() {
               log.appendChild(node);
             }
             if (node.textContent !== line.text) node.textContent = line.text;
+            node.classList.toggle('skipped', !!line.skipped); // an input the timeline skips
           });
           log.scrollTop = log.scrollHeight;
         },

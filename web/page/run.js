@@ -53,6 +53,7 @@ var Run = (function() {
       // is held paused at its end instead).
       onMainLoop: function() {
         if (Page.startOptions.has('paused') && !SessionsPanel.replays()) run.glutPressKey(32);
+        TimelinePanel.opened(run);
       },
       onProgramEnd: function(code) {
         setStatus('status.ended', {status: code});

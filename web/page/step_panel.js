@@ -55,18 +55,27 @@ var StepPanel = (function() {
   }
 
   // A step: the record before and after it, the lines of the handlers' files that it ran, and
-  // the calls of the frame, if it drew one.
+  // the calls of the frame, if it drew one. Where the lesson went back on its timeline, Next
+  // walks the steps it went back from, unless an input waits to be delivered there.
   function oneStep() {
-    var run = Page.run(), before = run.sceneState();
+    var run = Page.run(), info = run.timelineInfo();
+    if (info.position < info.count && (info.replaying || !s.pending || !s.pending.queue.length))
+      return TimelinePanel.go(info.position + 1);
+    var before = run.sceneState();
     run.sourceClear();
     var event = FramePanel.aroundStep(run, run.glutStep);
+    shown(run, event, before, run.sceneState());
+    return event;
+  }
+  // What a step showed: its event, the record before and after it, and the lines it ran.
+  function shown(run, event, before, after) {
     s.before = before;
-    s.after = run.sceneState();
+    s.after = after;
     s.last = {event: event, frame: !!(s.pending && s.pending.frame)};
     show();
     announce(run);
     SourcePanel.show(run.sourceRan());
-    return event;
+    TimelinePanel.redraw();
   }
 
   // The step read out, in the page's language: the handler called and what it changed.
@@ -107,6 +116,7 @@ var StepPanel = (function() {
     SourcePanel.show(null);
     run.glutStepping(s.on);
     document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !s.on; });
+    TimelinePanel.redraw();
     announce(run);
     show();
     Run.redraw();
@@ -145,11 +155,14 @@ var StepPanel = (function() {
       var run = Page.run();
       if (run && run.stepSummary) announce(run);
     },
+    shown: shown,
+    next: oneStep,
     // A new run in step mode starts held: its first reshape and frame are steps too. An
-    // address with &step opens held, a session it links to waiting for its first call.
+    // address with &step (or &at, a step to open at) opens held, a session it links to waiting
+    // for its first call.
     start: function(run) {
       var opened = new URLSearchParams((run.options.fragment || '').slice(1));
-      if (opened.has('step') && !s.on) setOn(true);
+      if ((opened.has('step') || opened.has('at')) && !s.on) setOn(true);
       else if (s.on) run.glutStepping(true);
     },
     hooks: function() {

@@ -1,0 +1,231 @@
+// The lesson's timeline: back and forward over every handler call to the same records and
+// pictures, an input at an earlier step dropping the steps after it, skipping an input as if it
+// had never come, and a link that opens at a step.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitInPage } from './support/browser.mjs';
+import { canvasBox, expectFirstRecord, forEachBrowser, state } from './support/page.mjs';
+import { picture } from './support/pictures.mjs';
+import { stepOn } from './support/lesson.mjs';
+import { replayedAll, startRecording, stopRecording } from './support/sessions.mjs';
+
+const kTouch = (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true });
+const info = (page) => page.evaluate(() => Module.timelineInfo());
+
+// Next, until no input waits and no frame is asked for, then `more` steps (idle steps and their
+// frames, while the program runs): each step's position and record, made in the page at once.
+const drain = (page, more) => page.evaluate((more) => {
+  const made = [], next = document.getElementById('step-next');
+  const busy = () => !/^No input waits\.$/.test(document.getElementById('step-queue').textContent);
+  for (let k = 0; k < 2000 && (busy() || more-- > 0); k++) {
+    next.click();
+    made.push([Module.timelineInfo().position, Module.sceneState()]);
+  }
+  return made;
+}, more);
+
+// Every kind of input, as a learner gives it with step mode on, each waited for in the queue.
+function inputs(page, box) {
+  const at = (x, y) => [box.x + x, box.y + y];
+  const key = (k, shown) => ({ name: `key ${k}`, give: () => page.keyboard.press(k), shown });
+  const dragWith = (button, to) => ({ name: `${button} drag`, shown: new RegExp(`GLUT_${button.toUpperCase()}_BUTTON GLUT_UP`),
+    give: async () => {
+      await page.mouse.move(...at(200, 120));
+      await page.mouse.down({ button });
+      await page.mouse.move(...at(...to), { steps: 8 });
+      await page.mouse.up({ button });
+    } });
+  const resize = (w, h) => ({ name: `a resize to ${w}x${h}`, shown: new RegExp(`reshape to ${w} × ${h}`),
+    give: () => page.evaluate(([w, h]) => { Module.canvas.style.width = `${w}px`; Module.canvas.style.height = `${h}px`; }, [w, h]) });
+  return [
+    key('+', /keyboard '\+'/), key('ArrowUp', /GLUT_KEY_UP/), key(' ', /keyboard ' '/), key('Enter', /keyboard '\\r'/),
+    key(' ', /keyboard ' '/), dragWith('left', [240, 95]), dragWith('right', [200, 140]),
+    { name: 'a pinch', shown: /GLUT_RIGHT_BUTTON GLUT_UP/, give: async () => {
+      const a = await page.touchscreen.touchStart(...at(200, 125));
+      const b = await page.touchscreen.touchStart(...at(260, 125));
+      for (let x = 262; x <= 280; x += 2) await b.move(...at(x, 125));
+      await b.end();
+      await a.end();
+    } },
+    resize(600, 300), resize(450, 250), key('-', /keyboard '-'/),
+  ];
+}
+
+// Gives each input and steps it through, with some idle steps after: the records by position,
+// and a picture after each input (where the canvas has its first size).
+async function stepThrough(page) {
+  const box = await canvasBox(page);
+  const records = new Map(), pictures = [];
+  for (const input of inputs(page, box)) {
+    await page.focus('#canvas');
+    await input.give();
+    await waitInPage(page, `${input.name} waiting`, (shown) => new RegExp(shown).test(document.getElementById('step-queue').textContent),
+      input.shown.source);
+    for (const [p, s] of await drain(page, 6)) records.set(p, s);
+    const at = (await info(page)).position;
+    if ((await page.evaluate(() => [Module.canvas.width, Module.canvas.height].join())) === '450,250')
+      pictures.push({ at, input: input.name, picture: await picture(page) });
+  }
+  return { records, pictures };
+}
+
+// The same frame drawn again at the same state and size, in the same browser: the pictures
+// agree but for a few pixels at most.
+function samePicture(a, b, what) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height], `${what}: the picture's size`);
+  let far = 0;
+  for (let i = 0; i < a.width * a.height; i++) {
+    for (let c = 0; c < 3; c++) if (Math.abs(a.rgba[4 * i + c] - b.rgba[4 * i + c]) > 32) { far++; break; }
+  }
+  assert.ok(far <= a.width * a.height * 0.001, `${what}: ${far} pixels differ`);
+}
+
+const goTo = async (page, button) => {
+  await page.$eval(`#${button}`, (b) => b.click());
+  return page.evaluate(() => [Module.timelineInfo(), Module.sceneState()]);
+};
+
+forEachBrowser((browser) => {
+test('Back from the newest step to the first gives each step\'s record and picture, and Next walks forward to the same', async (t) => {
+  const { page } = await browser.open(t, { beforeLoad: kTouch });
+  await stepOn(page);
+  const startedAt = (await info(page)).position;
+  const { records, pictures } = await stepThrough(page);
+  const newest = await info(page);
+  t.diagnostic(`${newest.count} steps, ${records.size} of them stepped, from step ${startedAt + 1}`);
+  assert.ok(records.size > 100, `only ${records.size} steps were made`);
+
+  // Back, one step at a time, to the program's start.
+  const seen = new Map();
+  for (let p = newest.count - 1; p >= 0; p--) {
+    const [where, s] = await goTo(page, 'timeline-back');
+    assert.equal(where.position, p, 'Back went to another step than the one before');
+    if (records.has(p)) assert.deepEqual(s, records.get(p), `the record at step ${p}`);
+    seen.set(p, s);
+    const shot = pictures.find((x) => x.at === p);
+    if (shot) samePicture(await picture(page), shot.picture, `at step ${p}, after ${shot.input}`);
+  }
+  assert.equal(await page.$eval('#timeline-where', (e) => e.textContent), `Step 0 of ${newest.count}`);
+  expectFirstRecord(seen.get(0), 'the program\'s start');
+  assert.deepEqual([seen.get(0).orbitAngle, seen.get(0).spinAngle], [0, 0], 'the program\'s start, before its first idle step');
+
+  // Next walks forward through the same steps; Last and First go to the ends.
+  for (let p = 1; p <= newest.count; p++) {
+    const [where, s] = await goTo(page, 'step-next');
+    assert.equal(where.position, p);
+    assert.deepEqual(s, seen.get(p) ?? records.get(p), `walking forward, the record at step ${p}`);
+  }
+  assert.deepEqual((await goTo(page, 'timeline-first'))[1], seen.get(0), 'First');
+  const [last, s] = await goTo(page, 'timeline-last');
+  assert.deepEqual([last.position, s], [newest.count, records.get(newest.count)], 'Last');
+  samePicture(await picture(page), pictures[pictures.length - 1].picture, 'at the newest step');
+});
+
+test('an input made at an earlier step drops the steps after it, and the lesson\'s keys step without reaching the program', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await drain(page, 30);
+  const newest = await info(page);
+  // Alt+Left on the lesson's controls goes back, and . in the list forward again.
+  await page.focus('#timeline-back');
+  for (let k = 0; k < 5; k++) await page.keyboard.down('Alt'), await page.keyboard.press('ArrowLeft'), await page.keyboard.up('Alt');
+  assert.equal((await info(page)).position, newest.count - 5, 'five Alt+Left');
+  assert.match(await page.$eval('#step-queue', (e) => e.textContent), /^No input waits\./, 'the lesson\'s keys reached the program');
+  await page.focus('#timeline-rows');
+  await page.keyboard.press('.');
+  const back = await waitInPage(page, 'one step forward with .', (n) => Module.timelineInfo().position === n && Module.timelineInfo(),
+    newest.count - 4);
+  assert.equal(back.count, newest.count, 'walking forward dropped the steps after it');
+  const before = await state(page);
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the Up arrow waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  const [after, s] = await goTo(page, 'step-next');
+  assert.deepEqual([after.position, after.count], [newest.count - 3, newest.count - 3], 'the steps after the input\'s were not dropped');
+  assert.deepEqual(s, { ...before, tilt: before.tilt + 1 });
+  assert.equal(await page.$eval('#step-last', (e) => e.textContent), 'Last step: special GLUT_KEY_UP (101) at 0, 0');
+});
+
+// Each kind of input skipped in turn gives the record of the same session without it, replayed
+// in a page that never received it; Undo skip gives the record back.
+test('skipping an input gives the newest record of the session without it, and Undo skip the record with it', async (t) => {
+  const { page } = await browser.open(t, { beforeLoad: kTouch });
+  await stepOn(page);
+  await startRecording(page);
+  await stepThrough(page);
+  const recorded = await stopRecording(page);
+  const session = JSON.parse(recorded.json);
+  const withIt = await state(page);
+  // The calls in order are the timeline's inputs in order.
+  const steps = await page.evaluate(() => Module.timelineRows(0, 1e6).rows.filter((r) => r.event).map((r) => r.step));
+  assert.equal(steps.length, session.calls.length, 'an input of the timeline for each call of the session');
+  const kinds = { k: 'a key', s: 'a special key', m: 'a press', v: 'a motion', r: 'a resize' };
+  const alone = await browser.newPage();
+  t.after(() => alone.close());
+  for (const [kind, what] of Object.entries(kinds)) {
+    // The first of its kind after the start's reshape; for a motion, the last (the first of a
+    // drag only moves the point that the next one pans from).
+    const call = kind === 'v' ? session.calls.findLastIndex((c) => c[1] === kind) : session.calls.findIndex((c, k) => c[1] === kind && k > 0);
+    // The list shows the rows about the step shown: the slider goes there, and Last back.
+    await page.$eval('#timeline-slider', (slider, n) => {
+      slider.value = String(n);
+      slider.dispatchEvent(new Event('input'));
+    }, steps[call]);
+    const rows = await page.$$eval('#timeline-rows li', (all) => all.map((li) => li.dataset.step + ' ' + li.textContent));
+    await page.$eval(`#timeline-rows li[data-step="${steps[call]}"] button.skip`, (b) => b.click()).catch((e) => {
+      throw new Error(`${e.message}; the rows: ${rows.join(' | ')}`);
+    });
+    await page.$eval('#timeline-last', (b) => b.click());
+    const without = await state(page);
+    assert.match(await page.$eval('#skip-caption', (e) => e.textContent), new RegExp(`input of step ${steps[call]} and without it`));
+    // The same session without that call, its idle steps kept, replayed held and walked to its end.
+    const calls = session.calls.map((c) => [...c]);
+    const [dropped] = calls.splice(call, 1);
+    if (call < calls.length) calls[call][0] += dropped[0];
+    const text = JSON.stringify({ ...session, calls, idle: session.idle + (call < calls.length ? 0 : dropped[0]) });
+    const link = `${recorded.link.split('#')[0]}#${await page.evaluate((text) => Module.sessionLink(text), text)}&step`;
+    await alone.goto(link);
+    await waitInPage(alone, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled);
+    const replayed = await alone.evaluate(() => {
+      for (let k = 0; k < 20000 && !/^(Replayed|The program ended)/.test(document.getElementById('session-status').textContent); k++)
+        document.getElementById('step-next').click();
+      return Module.sceneState();
+    });
+    assert.deepEqual(without, replayed, `without ${what} (call ${call}), the record of the session without it`);
+    // A resize changes no field of the record; every other kind here does.
+    if (kind !== 'r') assert.notDeepEqual(without, withIt, `${what} changed nothing in the record, so its skip shows nothing`);
+    await page.$eval('#timeline-slider', (slider, n) => {
+      slider.value = String(n);
+      slider.dispatchEvent(new Event('input'));
+    }, steps[call]);
+    await page.$eval(`#timeline-rows li[data-step="${steps[call]}"] button.skip`, (b) => b.click());
+    await page.$eval('#timeline-last', (b) => b.click());
+    assert.deepEqual(await state(page), withIt, `Undo skip of ${what}`);
+  }
+});
+
+test('a link with &at=N opens held at step N\'s record', async (t) => {
+  const { page } = await browser.open(t);
+  await startRecording(page);
+  await page.keyboard.press('+');
+  await waitInPage(page, 'the + taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the Up taken', () => Module.sceneState().tilt === -49);
+  const { link } = await stopRecording(page);
+  const held = await browser.open(t, { url: `${link}&step`, held: true });
+  const walked = await held.page.evaluate(() => {
+    const records = [Module.sceneState()];
+    for (let k = 0; k < 5000 && !/^Replayed/.test(document.getElementById('session-status').textContent); k++) {
+      document.getElementById('step-next').click();
+      records[Module.timelineInfo().position] = Module.sceneState();
+    }
+    return records;
+  });
+  await replayedAll(held.page);
+  const n = Math.floor(walked.length / 2);
+  const at = await browser.open(t, { url: `${link}&at=${n}`, held: true });
+  assert.deepEqual(await info(at.page), { count: n, position: n, ended: false, replaying: true });
+  assert.deepEqual(await state(at.page), walked[n], `the record at step ${n}`);
+  assert.equal(await at.page.$eval('#timeline-where', (e) => e.textContent), `Step ${n} of ${n}`);
+});
+});
