@@ -8,7 +8,11 @@
 //   - idle steps and frames a second over a few seconds, and the browser's main-thread CPU over
 //     the same span, running and paused;
 //   - the share of the main thread's busy time spent in the program's once-a-frame glGetError,
-//     from a CPU profile while running (Chromium only: Firefox gives none over WebDriver BiDi).
+//     from a CPU profile while running (Chromium only: Firefox gives none over WebDriver BiDi);
+//   - the lesson's timeline: on a session of 2 000 steps (its calls and idle steps) walked in
+//     step mode, the main-thread time of a jump to its start, its middle and its end, side by
+//     side with one Next, each the median of five; and what the timeline keeps, and the page's
+//     JavaScript heap (Chromium), before and after a free run, as bytes a step and an hour.
 //
 //   node bench/page_bench.mjs PAGE.html [seconds]
 import { pathToFileURL } from 'node:url';
@@ -97,7 +101,91 @@ try {
   } else {
     row('page main-thread CPU: n/a (not told over WebDriver BiDi)');
   }
+  await timeline(browser, row, page);
 } finally {
   await browser.close();
 }
+}
+
+// A session of 2 000 steps: 200 key calls (faster and slower, tilts up and down, in turn), each
+// after 9 idle steps.
+function session2000() {
+  const keys = [['k', 43, 0, 0], ['s', 101, 0, 0], ['k', 45, 0, 0], ['s', 103, 0, 0]];
+  const calls = [[0, 'r', 450, 250], ...Array.from({ length: 199 }, (_, k) => [9, ...keys[k % 4]])];
+  return JSON.stringify({ format: 1, program: 'ring-scene', version: '1', calls, idle: 9,
+    record: { tilt: -50 } });
+}
+
+async function timeline(browser, row, running) {
+  // Memory first: what the timeline keeps, and the heap, before and after a free run.
+  const heap = async (page) => {
+    if (!/chrom/i.test(await page.browser().version())) return null;
+    const cdp = await page.createCDPSession();
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  };
+  await running.keyboard.press(' '); // running again
+  await waitInPage(running, 'the resume', () => Module.sceneState().animating === 1);
+  const measure = async () => ({ kept: await running.evaluate(() => Module.timelineBytes()),
+    steps: await running.evaluate(() => Module.timelineInfo().count), heap: await heap(running) });
+  // Two spans one after the other: the first warms the page up (its code compiled, its buffers
+  // grown), and the second's growth is the one that goes on.
+  const freeSeconds = 4 * seconds;
+  await new Promise((r) => setTimeout(r, freeSeconds * 1000));
+  const before = await measure();
+  await new Promise((r) => setTimeout(r, freeSeconds * 1000));
+  const after = await measure();
+  const steps = after.steps - before.steps, perHour = steps / freeSeconds * 3600;
+  const keptPerStep = (after.kept - before.kept) / steps;
+  row(`page timeline over ${freeSeconds} s of a free run, after ${freeSeconds} s of it: ${steps} steps, it keeps ${before.kept} then ${after.kept} bytes, ` +
+    `${keptPerStep.toFixed(2)} a step: ${(keptPerStep * perHour / 1e6).toFixed(2)} MB an hour at this pace`);
+  if (before.heap !== null) {
+    const heapPerStep = (after.heap - before.heap) / steps;
+    row(`page JavaScript heap over that run: ${(before.heap / 1e6).toFixed(2)} then ${(after.heap / 1e6).toFixed(2)} MB, ` +
+      `${heapPerStep.toFixed(2)} bytes a step: ${(heapPerStep * perHour / 1e6).toFixed(2)} MB an hour at this pace`);
+  }
+
+  // The jump, on a session walked in step mode to its end.
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(pageFile).href);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
+  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
+  await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
+    !document.getElementById('stepper').hidden);
+  const count = await page.evaluate(() => {
+    for (let k = 0; k < 10000 && !/^Replayed/.test(document.getElementById('session-status').textContent); k++)
+      document.getElementById('step-next').click();
+    return Module.timelineInfo().count;
+  });
+  const median = (v) => v.sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  // Each the page's own main-thread time for the click, synchronous from the handler to the page
+  // shown, as performance.now() counts it.
+  const timed = (what, n) => page.evaluate(([what, n]) => {
+    const slider = document.getElementById('timeline-slider');
+    const times = [];
+    for (let k = 0; k < 5; k++) {
+      if (what === 'next') {
+        // From the step before the newest, Next walks forward; at the newest it makes a step.
+        const t0 = performance.now();
+        document.getElementById('step-next').click();
+        times.push(performance.now() - t0);
+      } else {
+        const t0 = performance.now();
+        slider.value = String(n);
+        slider.dispatchEvent(new Event('input'));
+        times.push(performance.now() - t0);
+        slider.value = String(Module.timelineInfo().count);
+        slider.dispatchEvent(new Event('input'));
+      }
+    }
+    return times;
+  }, [what, n]);
+  const jumps = { start: median(await timed('jump', 0)), middle: median(await timed('jump', Math.floor(count / 2))),
+    end: median(await timed('jump', count - 1)) };
+  const next = median(await timed('next'));
+  row(`page timeline on a session of 2000 calls and idle steps, ${count} steps with its frames: jump to the start ` +
+    `${jumps.start.toFixed(2)} ms, the middle ${jumps.middle.toFixed(2)} ms, the end ${jumps.end.toFixed(2)} ms; one Next ` +
+    `${next.toFixed(2)} ms: the middle's jump / Next ${(jumps.middle / next).toFixed(1)}`);
+  await page.close();
 }

@@ -166,6 +166,21 @@ test('in step mode, full screen keeps Next and Play beside the picture, and the 
   assert.equal((await page.$eval('#step-queue', (e) => e.textContent)).match(/reshape to/g).length, 1, 'one reshape waiting');
 });
 
+// Back to the size the program knows before its reshape was delivered, nothing is left to tell.
+test('in step mode, full screen left before a step leaves no reshape waiting', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await page.click('#step-toggle');
+  await waitInPage(page, 'step mode on', () => !document.getElementById('stepper').hidden);
+  await page.click('#fullscreen');
+  await waitInPage(page, 'full screen, its resize waiting', () => document.fullscreenElement?.id === 'stage' &&
+    /reshape to/.test(document.getElementById('step-queue').textContent));
+  await page.click('#fullscreen');
+  await waitInPage(page, 'full screen left, nothing waiting', () => document.fullscreenElement === null &&
+    /^No input waits\.$/.test(document.getElementById('step-queue').textContent));
+  assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [450, 250]);
+});
+
 test('after Escape the controls that can no longer act look disabled, the pressed Pause too', async (t) => {
   const { page } = await browser.open(t);
   await pauseStill(page);

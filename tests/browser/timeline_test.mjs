@@ -227,5 +227,9 @@ test('a link with &at=N opens held at step N\'s record', async (t) => {
   assert.deepEqual(await info(at.page), { count: n, position: n, ended: false, replaying: true });
   assert.deepEqual(await state(at.page), walked[n], `the record at step ${n}`);
   assert.equal(await at.page.$eval('#timeline-where', (e) => e.textContent), `Step ${n} of ${n}`);
+  // The teacher's session walked both ways from there.
+  assert.deepEqual((await goTo(at.page, 'timeline-back'))[1], walked[n - 1], `Back to step ${n - 1}`);
+  assert.deepEqual((await goTo(at.page, 'step-next'))[1], walked[n], `Next to step ${n}`);
+  assert.deepEqual((await goTo(at.page, 'step-next'))[1], walked[n + 1], `Next to step ${n + 1}, a new step of the replay`);
 });
 });

@@ -130,6 +130,15 @@ var LibraryRingSceneGlut = {
       // delivered; until then the buffer keeps the last picture, stretched to the new box,
       // rather than a cleared one, and the window keeps the size the program knows.
       if (resized && (GlutLoop.stepping || GlutLoop.replaying)) {
+        // Back to the size the program knows before it heard of the change: nothing to tell.
+        var q = GlutLoop.queue, last = q[q.length - 1];
+        if (held && last && last.what == 'reshape' && size.width == GLUT.width && size.height == GLUT.height &&
+            buffer.width == canvas.width && buffer.height == canvas.height) {
+          q.pop();
+          GLUT.heldResize = null;
+          GlutLoop.steppingChanged();
+          return;
+        }
         GLUT.heldResize = {size: size, buffer: buffer};
         GLUT.deliverReshape();
         return;

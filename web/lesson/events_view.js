@@ -132,14 +132,14 @@ var LibraryRingSceneEventsView = {
     // future it has gone back from), those of the inputs it skips marked.
     render: function(v) {
       var at = EventsView.upTo, skipped = EventsView.skipped;
-      Module['onEvents'](v.lines.filter(function(line) { return !(line.step > at); }).map(function(line) {
+      Module['onEvents'](v.lines.filter(function(line) { return at === null || !(line.step > at); }).map(function(line) {
         return {id: line.id, text: EventsView.lineText(line), skipped: skipped(line.step)};
       }));
     },
-    upTo: Infinity,
+    upTo: null, // the step the timeline stands at, or null at its newest (written into the page as source)
     skipped: function() { return false; },
 
-    // The lesson's timeline stands at a step (Infinity: its newest), skipping the inputs that
+    // The lesson's timeline stands at a step (null: its newest), skipping the inputs that
     // skipped(step) names.
     showUpTo: function(step, skipped) {
       EventsView.upTo = step;

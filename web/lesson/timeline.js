@@ -168,7 +168,7 @@ var LibraryRingSceneTimeline = {
         result.after = SceneState.read();
       });
       T.position = n;
-      EventsView.showUpTo(n < T.count ? n : Infinity, function(step) { return T.skipped.has(step); });
+      EventsView.showUpTo(n < T.count ? n : null, function(step) { return T.skipped.has(step); });
       return result;
     },
 

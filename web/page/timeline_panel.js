@@ -71,6 +71,9 @@ var TimelinePanel = (function() {
       }
       list.append(item);
     });
+    // The step shown, scrolled to inside the list (never the page), a third of the way down.
+    var current = list.querySelector('li[aria-current]');
+    if (current) list.scrollTop = Math.max(0, current.offsetTop - list.clientHeight / 3);
     if (all > rows.length) list.setAttribute('aria-description', Words.text('timeline.window', {shown: rows.length, total: all}));
     else list.removeAttribute('aria-description');
   }
