@@ -4,7 +4,12 @@
 // expectations at the points worth probing and the calls that the display handler makes for
 // that frame (tests/browser/frame_calls.cpp).
 //
-//   ring-scene-expected-frame TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm
+//   ring-scene-expected-frame TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm [OPTION...]
+//
+// The options make the frame of an experiment of the page's, on the desktop program: --disable
+// CAPABILITY (GL_BLEND, say) disables a capability after the program's initRenderState,
+// --blend-one-one and --depth-always set those functions, and --set PLACE V,V,... makes the call
+// at that place of every frame with those arguments (for a light or a material, its values).
 //
 // The numbers are read as doubles and stored as the floats the program keeps, so that the
 // shortest decimal form of a float the page reports gives back the very same float.
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/glut.h"
 #include "core/scene_state.h"
@@ -36,6 +42,57 @@ bool parse(const char* text, float& out) {
     return true;
 }
 
+struct Capability {
+    const char* name;
+    GLenum cap;
+};
+constexpr Capability kCapabilities[] = {
+    {"GL_LIGHTING", GL_LIGHTING},     {"GL_LIGHT0", GL_LIGHT0},         {"GL_LIGHT1", GL_LIGHT1},
+    {"GL_LIGHT2", GL_LIGHT2},         {"GL_DEPTH_TEST", GL_DEPTH_TEST}, {"GL_NORMALIZE", GL_NORMALIZE},
+    {"GL_AUTO_NORMAL", GL_AUTO_NORMAL}, {"GL_CULL_FACE", GL_CULL_FACE}, {"GL_ALPHA_TEST", GL_ALPHA_TEST},
+    {"GL_BLEND", GL_BLEND},
+};
+
+// The experiment's options, applied to the window's state as it is after initRenderState;
+// false on one it does not know.
+bool applyOptions(int count, char** options) {
+    for (int k = 0; k < count; ++k) {
+        const std::string option = options[k];
+        if (option == "--blend-one-one") {
+            glBlendFunc(GL_ONE, GL_ONE);
+        } else if (option == "--depth-always") {
+            glDepthFunc(GL_ALWAYS);
+        } else if (option == "--disable" && k + 1 < count) {
+            const std::string name = options[++k];
+            bool known = false;
+            for (const Capability& c : kCapabilities) {
+                if (name == c.name) {
+                    glDisable(c.cap);
+                    known = true;
+                }
+            }
+            if (!known)
+                return false;
+        } else if (option == "--set" && k + 2 < count) {
+            const int place = std::atoi(options[++k]);
+            std::vector<float> values;
+            std::string list = options[++k];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t end = list.find(',', at);
+                float v = 0;
+                if (!parse(list.substr(at, end - at).c_str(), v))
+                    return false;
+                values.push_back(v);
+                at = end == std::string::npos ? list.size() + 1 : end + 1;
+            }
+            overrideCall(place, values);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 void printColour(const Rgb& c) {
     std::printf("[%.6f, %.6f, %.6f]", c[0], c[1], c[2]);
 }
@@ -44,13 +101,14 @@ void printColour(const Rgb& c) {
 
 int main(int argc, char** argv) {
     SceneState state;
-    const int width = argc == 10 ? std::atoi(argv[7]) : 0;
-    const int height = argc == 10 ? std::atoi(argv[8]) : 0;
-    if (argc != 10 || width < 1 || height < 1 || width > 2000 || height > 1500 ||
+    const int width = argc >= 10 ? std::atoi(argv[7]) : 0;
+    const int height = argc >= 10 ? std::atoi(argv[8]) : 0;
+    if (argc < 10 || width < 1 || height < 1 || width > 2000 || height > 1500 ||
         !parse(argv[1], state.tilt) || !parse(argv[2], state.zoom) || !parse(argv[3], state.panX) ||
         !parse(argv[4], state.panY) || !parse(argv[5], state.orbitAngle) ||
         !parse(argv[6], state.spinAngle)) {
-        std::fprintf(stderr, "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm\n",
+        std::fprintf(stderr,
+                     "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm [OPTION...]\n",
                      argv[0]);
         return 2;
     }
@@ -61,6 +119,11 @@ int main(int argc, char** argv) {
     }
 
     openProgramWindow();
+    if (!applyOptions(argc - 10, argv + 10)) {
+        std::fprintf(stderr, "an option is not one of --disable CAPABILITY, --blend-one-one, "
+                             "--depth-always, --set PLACE V,V,...\n");
+        return 2;
+    }
     glutIdleFunc(nullptr); // held still at the given state
     glutReshapeWindow(width, height);
     state.animating = 0;

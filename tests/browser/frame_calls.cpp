@@ -2,7 +2,8 @@
 // --wrap for each GL and GLUT function that a frame calls (tests/browser/CMakeLists.txt), so
 // that every such call of the program's passes through here on its way to the real Mesa and
 // freeglut, and is recorded while a frame is traced. The page's frame capture must list the
-// same calls with the same arguments.
+// same calls with the same arguments. A call may be given other arguments (overrideCall), as the
+// page's experiments give them.
 
 #include "tests/browser/frame_calls.h"
 
@@ -16,6 +17,19 @@ namespace {
 
 bool tracing = false;
 std::vector<std::string> calls;
+
+// Each call's place in its frame, counted from the frame's glClear, and the calls overridden.
+int place = 0;
+int overridden = -1;
+std::vector<float> overriding;
+
+// This call's place, and the arguments it is made with there: the program's, or the override.
+const float* argumentsAt(bool first = false) {
+    if (first)
+        place = 0;
+    const bool here = place++ == overridden;
+    return here ? overriding.data() : nullptr;
+}
 
 std::string number(double value, bool isFloat) {
     char text[40];
@@ -56,6 +70,11 @@ std::string values(GLenum pname, const GLfloat* v) {
 
 } // namespace
 
+void overrideCall(int at, const std::vector<float>& values) {
+    overridden = at;
+    overriding = values;
+}
+
 std::string traceFrame(void (*display)()) {
     calls.clear();
     tracing = true;
@@ -85,61 +104,80 @@ void __real_glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sid
 void __real_glutSolidCube(GLdouble size);
 
 void __wrap_glClear(GLbitfield mask) {
+    argumentsAt(true);
     record("glClear", {ints(static_cast<int>(mask))});
     __real_glClear(mask);
 }
 void __wrap_glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
+    if (const float* v = argumentsAt())
+        params = v;
     record("glLightfv",
            {ints(static_cast<int>(light)), ints(static_cast<int>(pname)), values(pname, params)});
     __real_glLightfv(light, pname, params);
 }
 void __wrap_glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
+    if (const float* v = argumentsAt())
+        params = v;
     record("glMaterialfv",
            {ints(static_cast<int>(face)), ints(static_cast<int>(pname)), values(pname, params)});
     __real_glMaterialfv(face, pname, params);
 }
 void __wrap_glPushMatrix() {
+    argumentsAt();
     record("glPushMatrix", {});
     __real_glPushMatrix();
 }
 void __wrap_glPopMatrix() {
+    argumentsAt();
     record("glPopMatrix", {});
     __real_glPopMatrix();
 }
 void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    if (const float* v = argumentsAt())
+        x = v[0], y = v[1], z = v[2];
     record("glTranslatef", {floats(x), floats(y), floats(z)});
     __real_glTranslatef(x, y, z);
 }
 void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (const float* v = argumentsAt())
+        angle = v[0], x = v[1], y = v[2], z = v[3];
     record("glRotatef", {floats(angle), floats(x), floats(y), floats(z)});
     __real_glRotatef(angle, x, y, z);
 }
 void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    if (const float* v = argumentsAt())
+        x = v[0], y = v[1], z = v[2];
     record("glScalef", {floats(x), floats(y), floats(z)});
     __real_glScalef(x, y, z);
 }
 void __wrap_glFlush() {
+    argumentsAt();
     record("glFlush", {});
     __real_glFlush();
 }
 GLenum __wrap_glGetError() {
+    argumentsAt();
     record("glGetError", {});
     return __real_glGetError();
 }
 void __wrap_glutSwapBuffers() {
+    argumentsAt();
     record("glutSwapBuffers", {});
     __real_glutSwapBuffers();
 }
 void __wrap_glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
+    argumentsAt();
     record("glutSolidSphere", {number(radius, false), ints(slices), ints(stacks)});
     __real_glutSolidSphere(radius, slices, stacks);
 }
 void __wrap_glutSolidTorus(GLdouble innerRadius, GLdouble outerRadius, GLint sides, GLint rings) {
+    argumentsAt();
     record("glutSolidTorus",
            {number(innerRadius, false), number(outerRadius, false), ints(sides), ints(rings)});
     __real_glutSolidTorus(innerRadius, outerRadius, sides, rings);
 }
 void __wrap_glutSolidCube(GLdouble size) {
+    argumentsAt();
     record("glutSolidCube", {number(size, false)});
     __real_glutSolidCube(size);
 }

@@ -18,7 +18,7 @@ set(ring_scene_web_libraries
   ${web_dir}/glut/glut.js ${web_dir}/glut/glut_loop.js ${web_dir}/glut/glut_input.js
   ${web_dir}/lesson/scene_state.js ${web_dir}/lesson/words.js ${web_dir}/lesson/events_view.js
   ${web_dir}/lesson/source_view.js ${web_dir}/lesson/frame_capture.js ${web_dir}/lesson/session.js
-  ${web_dir}/lesson/timeline.js)
+  ${web_dir}/lesson/timeline.js ${web_dir}/lesson/experiments.js)
 list(JOIN RING_SCENE_FRAME_CALLS "," frame_calls)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
@@ -36,7 +36,7 @@ set(ring_scene_web_link_options
   "-jsDRING_SCENE_FRAME_CALLS=${frame_calls}"
   "-jsDRING_SCENE_VERSION=${PROJECT_VERSION}"
 )
-file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\", \"$Timeline\"]\n")
+file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\", \"$Timeline\", \"$Experiments\"]\n")
 foreach(library ${ring_scene_web_libraries})
   list(APPEND ring_scene_web_link_options "--js-library=${library}")
 endforeach()
@@ -57,7 +57,7 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # languages and the version as data; and the page's scripts, one job a file, each in a script
 # element of its own, in this order: each panel's file after those it uses.
 set(ring_scene_page_scripts page.js words.js controls.js events_panel.js source_panel.js
-  frame_panel.js step_panel.js timeline_panel.js sessions_panel.js run.js)
+  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js sessions_panel.js run.js)
 include(${web_dir}/build/page_strings.cmake)
 file(READ ${web_dir}/page/page.html page_template)
 string(CONFIGURE "${page_template}" page_text @ONLY)

@@ -23,6 +23,7 @@
  * call (history.made(event, frameAfter, exited): whether a frame is asked for after it, and
  * whether it ended the program); quietly() and quietStep() make the
  * calls that the lesson runs again to go back (see web/lesson/timeline.js), heard by no hook.
+ * setFrameAround(around) is told before and after every frame (around.begin(), around.end()).
  * setObserver(observer) is told before and after each handler runs (and after, of the exit status
  * of a handler that called exit), at each redisplay request
  * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
@@ -55,6 +56,7 @@ var LibraryRingSceneGlutLoop = {
     frameWatch: null,
     recorder: null,
     history: null,
+    frameAround: null,    // told before and after every frame
     calls: 0,             // the handler calls made since the program's start
     // The lesson runs calls again, quietly: no hook hears them, the page is told nothing, and
     // a redisplay they ask for only marks a frame as asked for.
@@ -66,6 +68,7 @@ var LibraryRingSceneGlutLoop = {
     setFrameWatch: function(watch) { GlutLoop.frameWatch = GlutLoop.ended ? null : watch; },
     setRecorder: function(recorder) { GlutLoop.recorder = recorder; },
     setHistory: function(history) { GlutLoop.history = history; },
+    setFrameAround: function(around) { GlutLoop.frameAround = around; },
     // Before main: the session's calls are made from the program's start, in place of the
     // reshape the window would make.
     replay: function(calls, idleAfter, ended) {
@@ -239,13 +242,15 @@ var LibraryRingSceneGlutLoop = {
     // The frame at the record as it stands, drawn for the lesson, heard by no hook but the
     // frame watch (a capture asked for).
     drawQuietly: function() {
-      var watch = GlutLoop.frameWatch;
+      var watch = GlutLoop.frameWatch, around = GlutLoop.frameAround;
       GlutLoop.frameWatch = null;
+      if (around) around.begin();
       if (watch) watch.begin();
       try {
         {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
       } finally {
         if (watch) watch.end();
+        if (around) around.end();
       }
       GlutLoop.framesDrawn++;
     },
@@ -356,8 +361,9 @@ var LibraryRingSceneGlutLoop = {
     drawFrame: function() {
       GlutLoop.frameRequest = null;
       if (!GLUT.displayFunc || GlutLoop.ended) return;
-      var watch = GlutLoop.frameWatch;
+      var watch = GlutLoop.frameWatch, around = GlutLoop.frameAround;
       GlutLoop.frameWatch = null;
+      if (around) around.begin();
       if (watch) watch.begin();
       try {
         GlutLoop.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
@@ -365,6 +371,7 @@ var LibraryRingSceneGlutLoop = {
         });
       } finally {
         if (watch) watch.end();
+        if (around) around.end();
       }
       GlutLoop.framesDrawn++;
       if (GlutLoop.firstFrameAt === null) GlutLoop.firstFrameAt = performance.now();

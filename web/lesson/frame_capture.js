@@ -37,9 +37,21 @@ var LibraryRingSceneFrameCapture = {
     // How many values a light's or a material's parameter has.
     kOneValue: {0x1601: 1, 0x1205: 1, 0x1206: 1, 0x1207: 1, 0x1208: 1, 0x1209: 1, 0x1204: 3},
 
+    // Each call's place in its frame, from 0 (the experiments reset it before each frame), and
+    // what may change a call's arguments there: edit(place, name, args, call) makes the call
+    // itself where it changes them, and says so.
+    place: 0,
+    edit: null,
+
     wrap: function(name, call) {
       return function() {
-        if (FrameCapture.calls) FrameCapture.record(name, Array.prototype.slice.call(arguments));
+        var place = FrameCapture.place++;
+        var record = FrameCapture.calls ? function(args) { FrameCapture.record(name, Array.prototype.slice.call(args)); } : null;
+        if (FrameCapture.edit) {
+          var made = FrameCapture.edit(place, name, Array.prototype.slice.call(arguments), call, record);
+          if (made) return made.result;
+        }
+        if (record) record(arguments);
         return call.apply(null, arguments);
       };
     },
@@ -55,6 +67,7 @@ var LibraryRingSceneFrameCapture = {
     },
 
     shape: function(name, args) {
+      FrameCapture.place++;
       if (FrameCapture.calls) FrameCapture.record(name, args);
     },
 

@@ -14,11 +14,17 @@ var FramePanel = (function() {
     if (!calls) return;
     var list = document.getElementById('frame-calls');
     list.textContent = '';
-    run.frameLines(calls).forEach(function(line) {
+    var lines = run.frameLines(calls);
+    lines.forEach(function(line, k) {
       var item = document.createElement('li'), code = document.createElement('code');
       item.dataset.depth = line.depth;
+      item.dataset.place = k;
       item.style.setProperty('--depth', line.depth);
-      code.textContent = line.text;
+      if (run.experimentArgs && ExperimentsPanel.isEditable(calls[k].name)) {
+        code = ExperimentsPanel.editable(run, calls[k], k, line);
+      } else {
+        code.textContent = line.text;
+      }
       item.append(code);
       if (line.label) {
         var label = document.createElement('span');
@@ -28,6 +34,7 @@ var FramePanel = (function() {
       }
       list.append(item);
     });
+    ExperimentsPanel.shown(run, lines);
   }
 
   // The frame is asked for as an exposure asks for one, so that a paused program draws it too;

@@ -49,10 +49,11 @@ export function savePng(p, name) {
 }
 
 // The desktop program's frame and the scene model's probes at the state the page reports.
-export function expectedAt(s, width, height, name) {
+// The options make the frame of an experiment, on the desktop (see expected_frame.cpp).
+export function expectedAt(s, width, height, name, options = []) {
   const ppm = join(outputDir, `${name}-desktop.ppm`);
   const args = [s.tilt, s.zoom, s.panX, s.panY, s.orbitAngle, s.spinAngle, width, height].map(String);
-  const json = execFileSync(expectedFrameTool, [...args, ppm], { timeout: 60_000 }).toString();
+  const json = execFileSync(expectedFrameTool, [...args, ppm, ...options], { timeout: 60_000 }).toString();
   return { model: JSON.parse(json), desktop: readPpm(ppm) };
 }
 
@@ -64,9 +65,10 @@ export const kFarApart = 32; // levels of 255, in the channel that differs most
 export const kMostFarApart = 0.001; // of the picture's pixels
 
 // The page's picture against the desktop's at the same state (mean difference per channel,
-// of 255, and the pixels far apart) and against the scene model at its probes.
-export function compareWithDesktop(seen, s, name) {
-  const { model, desktop } = expectedAt(s, seen.width, seen.height, name);
+// of 255, and the pixels far apart) and against the scene model at its probes; with options,
+// against the desktop's frame of that experiment.
+export function compareWithDesktop(seen, s, name, options = []) {
+  const { model, desktop } = expectedAt(s, seen.width, seen.height, name, options);
   assert.equal(seen.width, desktop.width, 'picture width');
   assert.equal(seen.height, desktop.height, 'picture height');
   const pixels = seen.width * seen.height;
@@ -90,8 +92,9 @@ export function compareWithDesktop(seen, s, name) {
       `${kFarApart} levels from the desktop's frame, more than ${100 * kMostFarApart} %`);
   }
   const tolerance = model.tolerance * 255;
-  const visible = model.probes.filter((p) => p.visible);
-  if (visible.length < 10) failures.push(`only ${visible.length} probes fall inside the picture`);
+  // The scene model knows the program's own frame only: an experiment's is the desktop's alone.
+  const visible = options.length ? [] : model.probes.filter((p) => p.visible);
+  if (!options.length && visible.length < 10) failures.push(`only ${visible.length} probes fall inside the picture`);
   for (const p of visible) {
     const i = (p.y * seen.width + p.x) * 4;
     const rgb = [0, 1, 2].map((c) => seen.rgba[i + c]);
