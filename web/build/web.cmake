@@ -57,7 +57,7 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # languages and the version as data; and the page's scripts, one job a file, each in a script
 # element of its own, in this order: each panel's file after those it uses.
 set(ring_scene_page_scripts page.js words.js controls.js events_panel.js source_panel.js
-  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js sessions_panel.js run.js)
+  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js run.js)
 include(${web_dir}/build/page_strings.cmake)
 file(READ ${web_dir}/page/page.html page_template)
 string(CONFIGURE "${page_template}" page_text @ONLY)

@@ -26,7 +26,9 @@ var LibraryRingSceneGlut = {
   // runs, so that a run can start held.
   $GLUT__deps: ['$GlutLoop', '$GlutInput'],
   $GLUT__postset: "Module['glutStepping'] = function(on) { GlutLoop.setStepping(on); }; " +
-                  "Module['glutStep'] = function() { return GlutLoop.step(); };",
+                  "Module['glutStep'] = function() { return GlutLoop.step(); }; " +
+                  "Module['glutNextStep'] = function() { return GlutLoop.peek(); }; " +
+                  "Module['glutRedisplays'] = function() { return GlutLoop.redisplays; };",
   $GLUT: {
     // The program's handlers, by the table indices GLUT is given.
     idleFunc: 0,
@@ -313,6 +315,7 @@ var LibraryRingSceneGlut = {
 
   // Requests made before the next frame are merged into it, as freeglut merges them.
   glutPostRedisplay: function() {
+    GlutLoop.redisplays++;
     if (GlutLoop.observer && !GlutLoop.quiet) GlutLoop.observer.redisplay();
     GlutLoop.requestFrame();
   },

@@ -58,6 +58,7 @@ var LibraryRingSceneGlutLoop = {
     history: null,
     frameAround: null,    // told before and after every frame
     calls: 0,             // the handler calls made since the program's start
+    redisplays: 0,        // the redisplay requests made by the handlers, quiet ones too
     // The lesson runs calls again, quietly: no hook hears them, the page is told nothing, and
     // a redisplay they ask for only marks a frame as asked for.
     quiet: false,
@@ -168,6 +169,21 @@ var LibraryRingSceneGlutLoop = {
         return {what: 'idle'};
       }
       return null;
+    },
+
+    // What the next step would make, without making it: an input's event, {what: 'display'},
+    // {what: 'idle'} (a replay's marked replayed), or null.
+    peek: function() {
+      if (GlutLoop.ended) return null;
+      var r = GlutLoop.replaying;
+      if (r) {
+        if (GlutLoop.steppedFrame && r.started) return {what: 'display'};
+        if (r.idleLeft > 0) return {what: 'idle', replayed: true};
+        if (r.at < r.calls.length) return r.calls[r.at].event;
+      }
+      if (GlutLoop.queue.length) return GlutLoop.queue[0];
+      if (GlutLoop.steppedFrame) return {what: 'display'};
+      return GLUT.idleFunc ? {what: 'idle'} : null;
     },
 
     frameStep: function() {

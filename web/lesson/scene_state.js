@@ -10,10 +10,11 @@
  */
 
 var LibraryRingSceneSceneState = {
-  $SceneState__postset: "Module['sceneState'] = function() { return SceneState.read(); };",
+  $SceneState__postset: "Module['sceneState'] = function() { return SceneState.read(); }; " +
+                        "Module['handlerNames'] = function() { return SceneState.handlerNames(); };",
   $SceneState: {
     fieldTable: null,   // [{name, at (in 32-bit words), isFloat}], read once
-    handlerNames: null, // table index -> the handler's name, read once
+    names: null,        // table index -> the handler's name, read once
 
     // The table is read as three 32-bit words a field: the name's address, the offset, 1 for
     // a float.
@@ -47,15 +48,21 @@ var LibraryRingSceneSceneState = {
     },
 
     // Two 32-bit words a handler: its table index, the name's address.
+    // Every handler's name, in the program's table.
+    handlerNames: function() {
+      SceneState.handlerName(0); // the table, read once
+      return Object.keys(SceneState.names).map(function(k) { return SceneState.names[k]; });
+    },
+
     handlerName: function(func) {
-      if (!func) return 'NULL';
-      if (!SceneState.handlerNames) {
+      if (!SceneState.names) {
         var names = {}, table = Module['_webHandlerNames']() >> 2;
         for (var k = 0; k < Module['_webHandlerCount'](); k++)
           names[HEAP32[table + 2 * k]] = UTF8ToString(HEAP32[table + 2 * k + 1]);
-        SceneState.handlerNames = names;
+        SceneState.names = names;
       }
-      return SceneState.handlerNames[func] || 'handler ' + func;
+      if (!func) return 'NULL';
+      return SceneState.names[func] || 'handler ' + func;
     },
   },
 };

@@ -26,6 +26,11 @@
  * its text counted as it is inflated. It is then checked by position and type, without walking
  * into what it nests, and a refusal quotes at most kMostQuoted characters of a bad value.
  *
+ * A session may carry a teacher's notes, "notes": [[call, text, language], ...]: a note comes
+ * before the call of that index (the count of calls: at the end), as plain text in "en" or "fr";
+ * at most kMostNotes of them, each at most kMostNote characters. Module.sessionNote(text,
+ * language) attaches one to the next call recorded.
+ *
  * Module.recordSession(on) starts the recording (before main, so that it starts with the
  * program) and, turned off (also after the program's end), gives {text, calls, steps}: the
  * session's text and its counts of calls and idle steps. Module.sessionLink(text) gives a
@@ -46,6 +51,7 @@ var LibraryRingSceneSession = {
                      "Module['replaySession'] = Session.replay; " +
                      "Module['parseSession'] = Session.parse; " +
                      "Module['sessionLink'] = Session.link; " +
+                     "Module['sessionNote'] = Session.note; " +
                      "Module['readSessionFile'] = Session.readFile; " +
                      "Module['linkedSession'] = Session.linkedSession; " +
                      "if (Module['startFragment']) Session.readLink(Module['startFragment']);",
@@ -62,6 +68,11 @@ var LibraryRingSceneSession = {
     kMostText: 2 * 1024 * 1024,
     kMostLink: 512 * 1024,
     kMostQuoted: 40,
+    // A teacher's notes: at most this many a session, each at most this long, in the page's
+    // languages.
+    kMostNotes: 50,
+    kMostNote: 500,
+    kNoteLanguages: ['en', 'fr'],
     // Each kind's event and handler, and its arguments with their ranges: a char, a size (0 or
     // more), or a 32-bit int.
     kKinds: {
@@ -88,9 +99,17 @@ var LibraryRingSceneSession = {
       r.idle = 0;
     },
 
+    // A note, attached to the next call recorded (or to the end).
+    note: function(text, language) {
+      var r = Session.recording;
+      if (!r || r.notes.length >= Session.kMostNotes) return false;
+      r.notes.push([r.calls.length, String(text).slice(0, Session.kMostNote), language]);
+      return true;
+    },
+
     record: function(on) {
       if (on) {
-        Session.recording = {calls: [], idle: 0};
+        Session.recording = {calls: [], idle: 0, notes: []};
         GlutLoop.setRecorder(Session.recorder);
         return null;
       }
@@ -102,14 +121,15 @@ var LibraryRingSceneSession = {
       Object.keys(record).forEach(function(f) { if (!isFinite(record[f])) record[f] = String(record[f]); });
       var session = {format: Session.kFormat, program: Session.kProgram, version: Session.kVersion,
                      calls: r.calls, idle: r.idle, record: record};
+      if (r.notes.length) session.notes = r.notes;
       return {text: JSON.stringify(session), calls: r.calls.length,
               steps: r.calls.reduce(function(n, c) { return n + c[0]; }, r.idle)};
     },
 
     // The session's calls as GLUT's events, each with the idle steps before it.
     replay: function(session) {
-      var calls = session.calls.map(function(c) {
-        var kind = Session.kKinds[c[1]], event = {what: kind.what, replayed: true};
+      var calls = session.calls.map(function(c, n) {
+        var kind = Session.kKinds[c[1]], event = {what: kind.what, replayed: true, call: n};
         kind.args.forEach(function(a, k) { event[a] = c[2 + k]; });
         return {idle: c[0], event: event};
       });
@@ -183,6 +203,20 @@ var LibraryRingSceneSession = {
         record[f] = v;
       });
       s.record = record;
+      // A teacher's notes: each [the call it comes before (the count of calls: at the end), its
+      // text, the language it was written in], as plain text.
+      if (own(s, 'notes')) {
+        if (!Array.isArray(s.notes)) fail('session.badValue', {where: where('notes'), value: q(s.notes)});
+        if (s.notes.length > Session.kMostNotes) fail('session.tooManyNotes', {count: s.notes.length, most: Session.kMostNotes});
+        for (var m = 0; m < s.notes.length; m++) {
+          var note = s.notes[m];
+          if (!Array.isArray(note) || note.length != 3 || !isInt(note[0], 0, s.calls.length) || typeof note[1] != 'string' ||
+              Session.kNoteLanguages.indexOf(note[2]) < 0) fail('session.badNote', {note: m + 1, value: q(note)});
+          if (note[1].length > Session.kMostNote) fail('session.noteTooLong', {note: m + 1, count: note[1].length, most: Session.kMostNote});
+        }
+      } else {
+        s.notes = [];
+      }
       // Another version's session is replayed, and the page says so.
       s.otherVersion = s.version === Session.kVersion ? null : q(s.version);
       return s;

@@ -164,7 +164,9 @@ var LibraryRingSceneTimeline = {
         for (var s = c * T.kEvery + 1; s < n; s++) T.redo(s, s == lastFrame);
         result.before = SceneState.read();
         Module['sourceClear']();
+        var asked = GlutLoop.redisplays;
         if (n >= 1 && c * T.kEvery < n) T.redo(n, n == lastFrame);
+        result.askedFrame = GlutLoop.redisplays > asked;
         result.after = SceneState.read();
       });
       T.position = n;

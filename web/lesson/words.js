@@ -13,6 +13,8 @@ var LibraryRingSceneLessonWords = {
   $LessonWords__deps: ['$GLUT', '$GlutLoop', '$GlutInput', '$SceneState'],
   $LessonWords__postset: "Module['eventText'] = LessonWords.eventText; " +
                          "Module['stepSummary'] = LessonWords.stepSummary; " +
+                         "Module['handlerOf'] = LessonWords.handlerOf; " +
+                         "Module['valueText'] = LessonWords.valueText; " +
                          "Module['recordRows'] = LessonWords.recordRows;",
   $LessonWords: {
     kButtonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
@@ -58,6 +60,18 @@ var LibraryRingSceneLessonWords = {
     changeText: function(field, from, to) {
       return field.name + ' ' + LessonWords.formatValue(from, field.isFloat) + ' \u2192 ' +
              LessonWords.formatValue(to, field.isFloat);
+    },
+
+    // A field's value as the record holds it, by the field's name.
+    valueText: function(name, value) {
+      var field = SceneState.fields().find(function(f) { return f.name == name; });
+      return LessonWords.formatValue(value, !!(field && field.isFloat));
+    },
+
+    // The handler that GLUT calls for an event now: the one in its slot.
+    handlerOf: function(e) {
+      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : GlutLoop.kSlots[e.what];
+      return GLUT[slot] ? SceneState.handlerName(GLUT[slot]) : null;
     },
 
     // A step, as it is read out: the handler called, with what GLUT passed it (a key by its

@@ -5,11 +5,13 @@
 // nothing of it is delivered.
 var SessionsPanel = (function() {
   var recordButton = document.getElementById('record');
+  var noteOpen = document.getElementById('note-open'), noteEditor = document.getElementById('note-editor');
   var restartButton = document.getElementById('restart');
   // Recording; the session this run replays; a note on it (another version's); the status
   // line, as its key and values; the file and the link offered; and the file chosen last,
   // counted so that a file read after the page moved on is dropped.
-  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0};
+  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0,
+           notes: []};
 
   // A message of the lesson's, {key, values}, in the page's words: its numbers written as the
   // language writes them, its counts in the singular or the plural, and its values that are
@@ -33,6 +35,11 @@ var SessionsPanel = (function() {
                                          : message(status) + (s.note ? ' ' + message(s.note) : '');
     recordButton.textContent = text(s.recording ? 'button.stopRecording' : 'button.record');
     recordButton.setAttribute('aria-pressed', String(s.recording));
+    noteOpen.hidden = !s.recording;
+    if (!s.recording) {
+      noteEditor.hidden = true;
+      noteOpen.setAttribute('aria-expanded', 'false');
+    }
     var offer = s.offer;
     document.getElementById('session-offer').hidden = !offer;
     document.getElementById('session-copy').disabled = !offer;
@@ -77,6 +84,20 @@ var SessionsPanel = (function() {
       // What the teacher hands out, where they are looking.
       document.getElementById('session-offer').scrollIntoView({block: 'nearest'});
     });
+  });
+
+  // A teacher's note while recording: attached to the next call recorded, in the page's language.
+  noteOpen.addEventListener('click', function() {
+    noteEditor.hidden = !noteEditor.hidden;
+    noteOpen.setAttribute('aria-expanded', String(!noteEditor.hidden));
+    if (!noteEditor.hidden) document.getElementById('note-text').focus();
+  });
+  document.getElementById('note-attach').addEventListener('click', function() {
+    var field = document.getElementById('note-text'), run = Page.run();
+    if (!field.value.trim() || !run.sessionNote) return;
+    var attached = run.sessionNote(field.value, Words.language);
+    document.getElementById('note-said').textContent = Words.text(attached ? 'note.attached' : 'note.full');
+    if (attached) field.value = '';
   });
 
   // Copy: onto the clipboard where the browser lets the page write it, else the address
@@ -127,6 +148,16 @@ var SessionsPanel = (function() {
     // This run replays a session, or did: its start is the session's, and its end is where
     // #paused holds it.
     replays: function() { return s.replays; },
+    // The notes of the session replayed that come before its call of this index (the count
+    // of calls: at its end).
+    endNotes: function() {
+      var notes = s.endNotes || [];
+      s.endNotes = null;
+      return notes;
+    },
+    notesAt: function(call) {
+      return s.notes.filter(function(n) { return n[0] === call; }).map(function(n) { return {text: n[1], language: n[2]}; });
+    },
     // The program ended (Escape): a recording can still be stopped, and gives the session up
     // to the end.
     programEnded: function() {
@@ -140,6 +171,8 @@ var SessionsPanel = (function() {
       var replayed = s.replays;
       s.replaying = s.note = null;
       s.replays = false;
+      s.notes = [];
+      document.getElementById('note-said').textContent = '';
       if (!s.recording) setStatus(replayed ? 'session.afresh' : null);
     },
     redraw: show,
@@ -151,6 +184,7 @@ var SessionsPanel = (function() {
       if (linked && linked.refused) setStatus('session.refused', linked.refused);
       s.replaying = session;
       s.replays = !!session;
+      s.notes = session ? session.notes : [];
       if (!session) return;
       s.note = session.otherVersion ? {key: 'session.otherVersion', values: {version: session.otherVersion,
                                                                               ours: Page.data.version}} : null;
@@ -165,6 +199,8 @@ var SessionsPanel = (function() {
           return record[f] !== now[f] && !(record[f] !== record[f] && now[f] !== now[f]);
         });
         s.replaying = null;
+        // The notes at the end, shown with the step that ended the replay.
+        s.endNotes = s.notes.filter(function(n) { return n[0] === count; }).map(function(n) { return {text: n[1], language: n[2]}; });
         var fields = {fields: differ.join(', ')};
         if (made < count) {
           setStatus(differ.length ? (differ.length == 1 ? 'session.endedDiffersOne' : 'session.endedDiffers')

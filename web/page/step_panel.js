@@ -58,17 +58,22 @@ var StepPanel = (function() {
   // the calls of the frame, if it drew one. Where the lesson went back on its timeline, Next
   // walks the steps it went back from, unless an input waits to be delivered there.
   function oneStep() {
-    var run = Page.run(), info = run.timelineInfo();
+    var run = Page.run(), info = run.timelineInfo(), said = PredictPanel.before(run);
     if (info.position < info.count && (info.replaying || !s.pending || !s.pending.queue.length))
-      return TimelinePanel.go(info.position + 1);
-    var before = run.sceneState();
+      return TimelinePanel.go(info.position + 1, said);
+    var before = run.sceneState(), asked = run.glutRedisplays();
     run.sourceClear();
     var event = FramePanel.aroundStep(run, run.glutStep);
-    shown(run, event, before, run.sceneState());
+    var after = run.sceneState();
+    PredictPanel.after(run, event, before, after, run.glutRedisplays() > asked, said);
+    shown(run, event, before, after);
     return event;
   }
-  // What a step showed: its event, the record before and after it, and the lines it ran.
+  // What a step showed: its event, the record before and after it, the lines it ran, and a
+  // teacher's note on the call it replayed.
   function shown(run, event, before, after) {
+    var notes = event && event.replayed && event.call !== undefined ? SessionsPanel.notesAt(event.call) : [];
+    showNote(notes.concat(SessionsPanel.endNotes()));
     s.before = before;
     s.after = after;
     s.last = {event: event, frame: !!(s.pending && s.pending.frame)};
@@ -76,6 +81,19 @@ var StepPanel = (function() {
     announce(run);
     SourcePanel.show(run.sourceRan());
     TimelinePanel.redraw();
+    PredictPanel.redraw();
+  }
+  // A teacher's notes, [{text, language}], as plain text in the language each was written in.
+  function showNote(notes) {
+    var box = document.getElementById('step-note');
+    box.textContent = '';
+    box.hidden = !notes || !notes.length;
+    (notes || []).forEach(function(n, k) {
+      var part = document.createElement('span');
+      part.lang = n.language;
+      part.textContent = (k ? '\n' : '') + n.text;
+      box.append(part);
+    });
   }
 
   // The step read out, in the page's language: the handler called and what it changed.
@@ -149,6 +167,7 @@ var StepPanel = (function() {
     reset: function() {
       s.last = s.before = s.after = null;
       document.getElementById('step-announce').textContent = '';
+      showNote(null);
     },
     redraw: function() {
       show();
@@ -157,6 +176,7 @@ var StepPanel = (function() {
     },
     shown: shown,
     next: oneStep,
+    showNote: showNote,
     // A new run in step mode starts held: its first reshape and frame are steps too. An
     // address with &step (or &at, a step to open at) opens held, a session it links to waiting
     // for its first call.
@@ -169,6 +189,7 @@ var StepPanel = (function() {
       return {onSteppingChange: function(state) {
         s.pending = state;
         show();
+        PredictPanel.redraw(); // what the next step delivers, to predict
         if (s.playing && s.waiting) playStep();
       }};
     },

@@ -15,7 +15,7 @@ var TimelinePanel = (function() {
   }
 
   // Step n's state, shown as a step shows it: the frame captured if it is a frame.
-  function go(n) {
+  function go(n, said) {
     var run = Page.run(), event = null, result = null;
     var isFrame = n > 0 && run.timelineEvent(n).what === 'display';
     var walk = function() {
@@ -24,6 +24,7 @@ var TimelinePanel = (function() {
     };
     event = isFrame ? FramePanel.aroundStep(run, walk) : walk();
     if (!result) return null;
+    PredictPanel.after(run, event, result.before, result.after, result.askedFrame, said || null);
     StepPanel.shown(run, event, result.before, result.after);
     return event;
   }

@@ -1,0 +1,154 @@
+// Predict, then check, in step mode; and a teacher's notes, carried by a session and shown when
+// its stepped replay reaches them.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitInPage } from './support/browser.mjs';
+import { forEachBrowser, pageUrl, pauseStill, state } from './support/page.mjs';
+import { nextStep, stepOn } from './support/lesson.mjs';
+import { replayFile, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
+
+// A session of every kind of input, and what the program does with each: the handler GLUT
+// calls, the fields it changes (from the record at the program's start) and whether it asks
+// for a frame.
+const kCalls = [
+  { call: [0, 'r', 450, 250], handler: 'onReshape', fields: [], frame: false },
+  { call: [0, 'k', 43, 0, 0], handler: 'onKey', fields: ['orbitSpeed'], frame: false },
+  { call: [0, 'k', 97, 0, 0], handler: 'onKey', fields: [], frame: false },
+  { call: [0, 's', 101, 0, 0], handler: 'onSpecialKey', fields: ['tilt'], frame: true },
+  { call: [0, 'm', 0, 0, 200, 120], handler: 'onMouseButton', fields: ['mouseDown', 'lastMouseX', 'lastMouseY'], frame: false },
+  { call: [0, 'v', 240, 110], handler: 'onMouseMotion', fields: ['panX', 'panY', 'lastMouseX', 'lastMouseY'], frame: true },
+  { call: [0, 'm', 0, 1, 240, 110], handler: 'onMouseButton', fields: ['mouseDown'], frame: false },
+  { call: [0, 'v', 250, 120], handler: 'onMouseMotion', fields: [], frame: false }, // no button held
+  { call: [0, 'm', 2, 0, 100, 100], handler: 'onMouseButton', fields: ['mouseButton', 'mouseDown', 'lastMouseX', 'lastMouseY'], frame: false },
+  { call: [0, 'v', 100, 110], handler: 'onMouseMotion', fields: ['zoom', 'lastMouseY'], frame: true },
+  { call: [0, 'r', 600, 300], handler: 'onReshape', fields: [], frame: false },
+];
+const kSession = JSON.stringify({ format: 1, program: 'ring-scene', version: '1', calls: kCalls.map((c) => c.call), idle: 0,
+  record: { tilt: -49 } });
+
+// Answers the question shown, then Next: the marks and the score after it.
+async function answer(page, { handler, fields, frame }) {
+  await page.$eval('#predict-form', (form, [handler, fields, frame]) => {
+    form.querySelector(`input[name="predict-handler"][value="${handler}"]`).click();
+    fields.forEach((f) => form.querySelector(`#predict-fields input[value="${f}"]`).click());
+    if (frame) form.querySelector('#predict-frame').click();
+  }, [handler, fields, frame]);
+  await page.$eval('#step-next', (b) => b.click());
+  return page.evaluate(() => ({ marks: [...document.querySelectorAll('#predict-result .right, #predict-result .wrong')].map((m) => m.className),
+    lines: [...document.querySelectorAll('#predict-result p')].map((p) => p.textContent),
+    text: document.getElementById('predict-result').textContent, score: document.getElementById('predict-score').textContent }));
+}
+
+// Next until the form asks about an input (frames between the calls are steps too).
+async function untilAsked(page) {
+  for (let k = 0; k < 10; k++) {
+    if (!(await page.$eval('#predict-form', (f) => f.hidden))) return page.$eval('#predict-question', (q) => q.textContent);
+    await page.$eval('#step-next', (b) => b.click());
+  }
+  throw new Error('no input was asked about within ten steps');
+}
+
+forEachBrowser((browser) => {
+test('each input of every kind predicted right once and wrong once: the marks, the truth and the score follow the program', async (t) => {
+  const { page } = await browser.open(t);
+  const link = `${pageUrl}#${await page.evaluate((text) => Module.sessionLink(text), kSession)}&step`;
+  await page.close();
+  for (const right of [true, false]) {
+    const held = await browser.open(t, { url: link, held: true });
+    await held.page.click('#predict-toggle');
+    for (const [k, c] of kCalls.entries()) {
+      await untilAsked(held.page);
+      const wrong = { handler: c.handler === 'onKey' ? 'onIdle' : 'onKey', fields: c.fields.length ? [] : ['tilt'], frame: !c.frame };
+      const said = await answer(held.page, right ? c : wrong);
+      const what = `call ${k} (${c.call[1]}), answered ${right ? 'right' : 'wrong'}`;
+      assert.deepEqual(said.marks, Array(3).fill(right ? 'right' : 'wrong'), `${what}: ${said.text}`);
+      assert.match(said.text, new RegExp(`GLUT called ${c.handler}\\.`), `${what}: the handler that ran`);
+      assert.match(said.text, c.frame ? /it asked for a frame\./ : /it asked for no frame\./, `${what}: the frame`);
+      // The fields' line names each field that changed, with its old and new values.
+      for (const f of c.fields) assert.ok(said.lines[1].includes(` ${f} `) || said.lines[1].includes(`changed ${f} `), `${what}: ${f} in ${said.lines[1]}`);
+      if (!c.fields.length) assert.match(said.lines[1], /it changed none\.$/, `${what}: nothing changed`);
+      if (!right) assert.match(said.text, /What decides it is in the code that ran/, `${what}: the pointer to the code`);
+      assert.equal(said.score, `Predicted wholly right: ${right ? k + 1 : 0} of ${k + 1}.`, what);
+    }
+    await held.page.close();
+  }
+});
+
+test('with prediction on, nothing of the step\'s outcome is on the page before Next', async (t) => {
+  const { page } = await browser.open(t);
+  await page.click('#events-toggle');
+  await pauseStill(page);
+  await stepOn(page);
+  await page.click('#predict-toggle');
+  await page.focus('#canvas');
+  const outcome = () => page.evaluate(() => ({ announce: document.getElementById('step-announce').textContent,
+    last: document.getElementById('step-last').textContent, marked: document.querySelectorAll('#step-record mark').length,
+    events: [...document.querySelectorAll('#events-log div')].map((d) => d.textContent).filter((l) => l.includes("'+'")),
+    result: document.getElementById('predict-result').textContent, state: Module.sceneState() }));
+  const before = await outcome();
+  await page.keyboard.press('+');
+  assert.match(await untilAsked(page), /with keyboard '\+' \(43\)/);
+  assert.deepEqual(await outcome(), before, 'something of the step showed before Next');
+  await nextStep(page);
+  const after = await outcome();
+  assert.match(after.announce, /^onKey\('\+', 225, 125\): orbitSpeed 0\.31 → 0\.3131/);
+  assert.match(after.result, /^Wrong: you said nothing; GLUT called onKey\./);
+});
+
+test('a teacher\'s note shows as text at its step in the stepped replay of the session\'s file and link', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await startRecording(page);
+  await page.keyboard.press('+');
+  await waitInPage(page, 'the + taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  await page.click('#note-open');
+  await page.type('#note-text', '<b>Watch the speed</b> now');
+  await page.click('#note-attach');
+  assert.equal(await page.$eval('#note-said', (e) => e.textContent), 'Attached to the next call recorded.');
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the Up taken', () => Module.sceneState().tilt === -49);
+  const recorded = await stopRecording(page);
+  const session = JSON.parse(recorded.json);
+  const noted = session.calls.findIndex((c) => c[1] === 's');
+  assert.deepEqual(session.notes, [[noted, '<b>Watch the speed</b> now', 'en']], 'the note before the Up');
+
+  const seen = async (replay) => {
+    const reached = [];
+    for (let k = 0; k < 400 && !/^Replayed/.test(await sessionStatus(replay)); k++) {
+      const last = await nextStep(replay);
+      const note = await replay.$eval('#step-note', (e) => (e.hidden ? null : { text: e.textContent, bold: e.querySelectorAll('b').length, lang: e.querySelector('span')?.lang }));
+      if (note) reached.push({ last, ...note });
+    }
+    return reached;
+  };
+  await stepOn(page);
+  await replayFile(browser, page, recorded.json, 'noted-session');
+  await waitInPage(page, 'the replaying run, held', () => Module !== window.runBefore && Module.glutStep && /^Replaying/.test(document.getElementById('session-status').textContent));
+  const check = (reached, from) => {
+    assert.equal(reached.length, 1, `the note shown at one step only, from the ${from}`);
+    assert.match(reached[0].last, /^Last step: special GLUT_KEY_UP \(101\) at \d+, \d+ \(replayed\)$/, `the note's step, from the ${from}`);
+    assert.deepEqual([reached[0].text, reached[0].bold, reached[0].lang], ['<b>Watch the speed</b> now', 0, 'en'], `as text, from the ${from}`);
+  };
+  check(await seen(page), 'file');
+  const fromLink = await browser.open(t, { url: `${recorded.link}&step`, held: true });
+  check(await seen(fromLink.page), 'link');
+});
+
+test('a session with a note too long, or too many notes, is refused with a message', async (t) => {
+  const { page } = await browser.open(t);
+  const base = { format: 1, program: 'ring-scene', version: '1', calls: [[0, 'r', 450, 250]], idle: 0, record: {} };
+  const cases = [
+    [{ ...base, notes: [[0, 'x'.repeat(501), 'en']] }, 'Note 1 of this session has 501 characters; a note has at most 500.'],
+    [{ ...base, notes: Array.from({ length: 51 }, () => [1, 'a note', 'fr']) }, 'This session has 51 notes; a session holds at most 50.'],
+    [{ ...base, notes: [[2, 'after the end', 'en']] }, 'Note 1 of this session is not a note: a list.'],
+  ];
+  for (const [k, [session, reason]] of cases.entries()) {
+    await replayFile(browser, page, JSON.stringify(session), `bad-notes-${k}`);
+    const said = await waitInPage(page, 'the refusal', () => /Nothing of it was replayed/.test(document.getElementById('session-status').textContent) &&
+      document.getElementById('session-status').textContent);
+    assert.ok(said.startsWith(reason), `${said} does not say: ${reason}`);
+  }
+  assert.equal((await state(page)).tilt, -50, 'a refused session changed the record');
+});
+});
