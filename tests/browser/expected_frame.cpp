@@ -47,10 +47,11 @@ struct Capability {
     GLenum cap;
 };
 constexpr Capability kCapabilities[] = {
-    {"GL_LIGHTING", GL_LIGHTING},     {"GL_LIGHT0", GL_LIGHT0},         {"GL_LIGHT1", GL_LIGHT1},
-    {"GL_LIGHT2", GL_LIGHT2},         {"GL_DEPTH_TEST", GL_DEPTH_TEST}, {"GL_NORMALIZE", GL_NORMALIZE},
-    {"GL_AUTO_NORMAL", GL_AUTO_NORMAL}, {"GL_CULL_FACE", GL_CULL_FACE}, {"GL_ALPHA_TEST", GL_ALPHA_TEST},
-    {"GL_BLEND", GL_BLEND},
+    {"GL_LIGHTING", GL_LIGHTING},       {"GL_LIGHT0", GL_LIGHT0},
+    {"GL_LIGHT1", GL_LIGHT1},           {"GL_LIGHT2", GL_LIGHT2},
+    {"GL_DEPTH_TEST", GL_DEPTH_TEST},   {"GL_NORMALIZE", GL_NORMALIZE},
+    {"GL_AUTO_NORMAL", GL_AUTO_NORMAL}, {"GL_CULL_FACE", GL_CULL_FACE},
+    {"GL_ALPHA_TEST", GL_ALPHA_TEST},   {"GL_BLEND", GL_BLEND},
 };
 
 // The experiment's options, applied to the window's state as it is after initRenderState;
@@ -107,9 +108,10 @@ int main(int argc, char** argv) {
         !parse(argv[1], state.tilt) || !parse(argv[2], state.zoom) || !parse(argv[3], state.panX) ||
         !parse(argv[4], state.panY) || !parse(argv[5], state.orbitAngle) ||
         !parse(argv[6], state.spinAngle)) {
-        std::fprintf(stderr,
-                     "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm [OPTION...]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s TILT ZOOM PANX PANY ORBIT SPIN WIDTH HEIGHT PICTURE.ppm [OPTION...]\n",
+            argv[0]);
         return 2;
     }
     const std::string display = startOwnDisplay();
