@@ -79,7 +79,7 @@ var ExperimentsPanel = (function() {
     if (e.depth) parts.push('glDepthFunc(' + kDepthNames[e.depth] + ')');
     e.edited.forEach(function(c) { parts.push(Words.text('experiment.changed', {call: callName(c.place, c.name)})); });
     var on = parts.length > 0;
-    document.getElementById('experiment-status').hidden = !on;
+    document.getElementById('experiment-status').hidden = document.getElementById('experiment-undo').disabled = !on;
     document.getElementById('experiment-text').textContent = on ? Words.text('experiment.status', {list: parts.join(Words.text('step.separator'))}) : '';
     run.canvas.classList.toggle('experimenting', on);
     switches.querySelectorAll('input').forEach(function(box) { box.checked = e.off.indexOf(Number(box.dataset.cap)) < 0; });
@@ -133,7 +133,7 @@ var ExperimentsPanel = (function() {
       s.lines = null;
       switches.textContent = '';
       blend.value = depth.value = '0';
-      document.getElementById('experiment-status').hidden = true;
+      document.getElementById('experiment-status').hidden = document.getElementById('experiment-undo').disabled = true;
       document.getElementById('canvas').classList.remove('experimenting'); // a fresh canvas copies the old one's class
     },
     redraw: function() {

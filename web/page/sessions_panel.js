@@ -35,7 +35,7 @@ var SessionsPanel = (function() {
                                          : message(status) + (s.note ? ' ' + message(s.note) : '');
     recordButton.textContent = text(s.recording ? 'button.stopRecording' : 'button.record');
     recordButton.setAttribute('aria-pressed', String(s.recording));
-    noteOpen.hidden = !s.recording;
+    noteOpen.hidden = noteOpen.disabled = document.getElementById('note-attach').disabled = !s.recording;
     if (!s.recording) {
       noteEditor.hidden = true;
       noteOpen.setAttribute('aria-expanded', 'false');
