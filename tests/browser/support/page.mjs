@@ -74,13 +74,14 @@ export function forEachBrowser(tests) {
 // not mean to say. beforeLoad prepares the page before its code runs (a script of the test's
 // own, another screen).
 // A test that plants a GL error allows the browser's own report of it (allowed).
-// The first frame may be given a longer bound (firstFrameBound), for an address that the browser
-// is slow to load. A page that opens held in step mode draws no frame: it is ready when its
+// The first frame waits on the browser compiling and starting the program, which takes
+// seconds beside other suites: its bound is 90 s, or longer (firstFrameBound) for an address
+// that the browser is slow to load. A page that opens held in step mode draws no frame: it is ready when its
 // stepping controls are (held).
 const drewAFrame = () => window.Module?.glutCounters?.().frames > 0;
 const heldReady = () => window.Module?.glutStep && !document.getElementById('step-next').disabled &&
   !document.getElementById('stepper').hidden;
-export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound, held = false } = {}) {
+export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound = 90_000, held = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
