@@ -97,8 +97,8 @@ test('with prediction on, nothing of the step\'s outcome is on the page before N
 
 test('a teacher\'s note shows as text at its step in the stepped replay of the session\'s file and link', async (t) => {
   const { page } = await browser.open(t);
-  await pauseStill(page);
   await startRecording(page);
+  await pauseStill(page); // paused, the session is its few calls and frames: a short walk
   await page.keyboard.press('+');
   await waitInPage(page, 'the + taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
   await page.click('#note-open');
@@ -110,7 +110,7 @@ test('a teacher\'s note shows as text at its step in the stepped replay of the s
   await waitInPage(page, 'the Up taken', () => Module.sceneState().tilt === -49);
   const recorded = await stopRecording(page);
   const session = JSON.parse(recorded.json);
-  const noted = session.calls.findIndex((c) => c[1] === 's');
+  const noted = session.calls.findLastIndex((c) => c[1] === 's'); // after the pause's fence
   assert.deepEqual(session.notes, [[noted, '<b>Watch the speed</b> now', 'en']], 'the note before the Up');
 
   const seen = async (replay) => {
