@@ -16,7 +16,8 @@
  * Module.experimentCapabilities() gives [{cap, name, on}] for each capability the program enabled;
  * Module.experimentSwitch(cap, on), Module.experimentBlend(k) and Module.experimentDepth(k)
  * (k an index of kBlends or kDepths, 0 the program's own) change the render state;
- * Module.experimentArgs(place, name, values) gives a call new arguments (values null: its own);
+ * Module.experimentArgs(place, name, values) gives a call new arguments (values null: its own),
+ * for a call that Module.experimentEditable(name) allows;
  * Module.experimentState() says what differs from the program ({off, blend, depth, edited});
  * Module.experimentUndo() undoes everything. Each redraws the frame at once.
  */
@@ -34,6 +35,7 @@ var LibraryRingSceneExperiments = {
                          "Module['experimentBlend'] = Experiments.setBlend; " +
                          "Module['experimentDepth'] = Experiments.setDepth; " +
                          "Module['experimentArgs'] = Experiments.setArgs; " +
+                         "Module['experimentEditable'] = function(name) { return !!Experiments.kEditable[name]; }; " +
                          "Module['experimentState'] = Experiments.state; " +
                          "Module['experimentUndo'] = Experiments.undo;",
   $Experiments: {

@@ -29,7 +29,7 @@
  * Module.timelineRows(from, to) the rows, Module.timelineRowAt(n) the row of step n, and
  * Module.timelineEvent(n) step n's event; Module.timelineSkip(step, on) skips an input's step
  * or takes it back, and gives the newest record with it and without it, {with, without};
- * Module.timelineSkipped() the steps skipped; Module.timelineBytes() what it keeps, in bytes.
+ * Module.timelineBytes() what it keeps, in bytes.
  */
 
 var LibraryRingSceneTimeline = {
@@ -41,7 +41,6 @@ var LibraryRingSceneTimeline = {
                       "Module['timelineRowAt'] = Timeline.rowAt; " +
                       "Module['timelineEvent'] = function(n) { return Timeline.eventOf(n); }; " +
                       "Module['timelineSkip'] = Timeline.skip; " +
-                      "Module['timelineSkipped'] = function() { return Array.from(Timeline.skipped || []).sort(function(a, b) { return a - b; }); }; " +
                       "Module['timelineBytes'] = Timeline.bytes;",
   $Timeline: {
     kEvery: 512,

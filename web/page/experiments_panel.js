@@ -101,7 +101,6 @@ var ExperimentsPanel = (function() {
       build(run);
       show();
     },
-    isEditable: function(name) { return /^gl(Translatef|Rotatef|Scalef|Materialfv|Lightfv)$/.test(name); },
     // The numbers of a call of the frame, as fields that change its arguments in every frame.
     editable: function(run, call, place, line) {
       var values = call.name === 'glLightfv' || call.name === 'glMaterialfv' ? call.args[2] : call.args;

@@ -20,7 +20,7 @@ var FramePanel = (function() {
       item.dataset.depth = line.depth;
       item.dataset.place = k;
       item.style.setProperty('--depth', line.depth);
-      if (run.experimentArgs && ExperimentsPanel.isEditable(calls[k].name)) {
+      if (run.experimentEditable && run.experimentEditable(calls[k].name)) {
         code = ExperimentsPanel.editable(run, calls[k], k, line);
       } else {
         code.textContent = line.text;

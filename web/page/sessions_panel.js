@@ -56,7 +56,7 @@ var SessionsPanel = (function() {
   }
   // A count, {plural: key, n}, singular or plural as the language has it.
   function count(c) {
-    return Words.text(Words.plural(c.plural, c.n), {n: Words.number(c.n)});
+    return Words.count(c.plural, c.n);
   }
   var calls = function(n) { return {plural: 'count.calls', n: n}; };
   var steps = function(n) { return {plural: 'count.steps', n: n}; };

@@ -176,7 +176,6 @@ var StepPanel = (function() {
     },
     shown: shown,
     next: oneStep,
-    showNote: showNote,
     // A new run in step mode starts held: its first reshape and frame are steps too. An
     // address with &step (or &at, a step to open at) opens held, a session it links to waiting
     // for its first call.

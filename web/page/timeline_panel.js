@@ -10,10 +10,6 @@ var TimelinePanel = (function() {
   var list = document.getElementById('timeline-rows');
   var s = {compare: null}; // the last skip's records, {step, skipped, with, without}
 
-  function count(key, n) {
-    return Words.text(Words.plural(key, n), {n: Words.number(n)});
-  }
-
   // Step n's state, shown as a step shows it: the frame captured if it is a frame.
   function go(n, said) {
     var run = Page.run(), event = null, result = null;
@@ -32,8 +28,8 @@ var TimelinePanel = (function() {
   function rowText(run, row) {
     if (row.event) return Words.text('timeline.input', {step: Words.number(row.step), event: run.eventText(row.event, 1)});
     var parts = [];
-    if (row.idle) parts.push(count('count.steps', row.idle));
-    if (row.frames) parts.push(count('count.frames', row.frames));
+    if (row.idle) parts.push(Words.count('count.steps', row.idle));
+    if (row.frames) parts.push(Words.count('count.frames', row.frames));
     return Words.text(row.from === row.to ? 'timeline.one' : 'timeline.run',
                       {from: Words.number(row.from), to: Words.number(row.to), what: parts.join(Words.text('timeline.and'))});
   }

@@ -41,6 +41,11 @@ var Words = (function() {
     plural: function(key, n) {
       return key + (new Intl.PluralRules(words.language).select(n) === 'one' ? '.one' : '.other');
     },
+    // A count in words, singular or plural as the language has it: key.one or key.other, with
+    // {n} the number as the language writes it.
+    count: function(key, n) {
+      return words.text(words.plural(key, n), {n: words.number(n)});
+    },
     // Every word of the page in the language, at once, without restarting anything: the
     // program, its record and the Events view's lines stay as they are.
     apply: function() {
