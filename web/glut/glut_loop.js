@@ -232,13 +232,7 @@ var LibraryRingSceneGlutLoop = {
     quietStep: function(event, frameAfter, skip, draw) {
       var r = GlutLoop.replaying;
       if (event.replayed && r) {
-        r.started = true;
-        if (event.what == 'idle') r.idleLeft--;
-        else {
-          if (event.what == 'reshape') r.reshaped = event;
-          r.at++;
-          r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
-        }
+        GlutLoop.moveCursor(r);
         if (r.at == r.calls.length && r.idleLeft == 0) GlutLoop.replaying = null;
       }
       GlutLoop.calls++;
@@ -296,26 +290,31 @@ var LibraryRingSceneGlutLoop = {
     replayStep: function() {
       var r = GlutLoop.replaying;
       if (!r || GlutLoop.ended) return null;
-      r.started = true; // the frames it asks for come after its first call, not before
-      var made;
-      if (r.idleLeft > 0) {
-        r.idleLeft--;
+      var made = r.idleLeft > 0 || r.at < r.calls.length ? GlutLoop.moveCursor(r) : null;
+      if (made && made.what == 'idle') {
         // A session that was changed may make steps with no idle handler registered: they are
         // lost, and the record at the end says so.
         if (GLUT.idleFunc) GlutLoop.runIdle();
-        made = {what: 'idle', replayed: true};
-      } else if (r.at < r.calls.length) {
-        var call = r.calls[r.at++];
-        r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
-        if (call.event.what == 'reshape') r.reshaped = call.event;
-        GlutLoop.deliver(call.event);
-        made = call.event;
-      } else {
-        made = null; // a session with no call and no step
+      } else if (made) {
+        GlutLoop.deliver(made);
       }
       // It ends with its last call or step, not with the step after.
       if (GlutLoop.replaying === r && r.at == r.calls.length && r.idleLeft == 0) GlutLoop.endReplay();
       return made;
+    },
+
+    // The replay's cursor moved past its next step: an idle step while the call has some before
+    // it, else the call. Says which (a call by its event), for a step made or made again.
+    moveCursor: function(r) {
+      r.started = true; // the frames it asks for come after its first call, not before
+      if (r.idleLeft > 0) {
+        r.idleLeft--;
+        return {what: 'idle', replayed: true};
+      }
+      var call = r.calls[r.at++];
+      r.idleLeft = r.at < r.calls.length ? r.calls[r.at].idle : r.idleAfter;
+      if (call.event.what == 'reshape') r.reshaped = call.event;
+      return call.event;
     },
 
     // The whole replay at once, unless the page steps it.
