@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, expectFirstRecord, forEachBrowser, state } from './support/page.mjs';
+import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, state } from './support/page.mjs';
 import { picture } from './support/pictures.mjs';
 import { stepOn } from './support/lesson.mjs';
 import { replayedAll, startRecording, stopRecording } from './support/sessions.mjs';
@@ -185,7 +185,8 @@ test('skipping an input gives the newest record of the session without it, and U
     const text = JSON.stringify({ ...session, calls, idle: session.idle + (call < calls.length ? 0 : dropped[0]) });
     const link = `${recorded.link.split('#')[0]}#${await page.evaluate((text) => Module.sessionLink(text), text)}&step`;
     await alone.goto(link);
-    await waitInPage(alone, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled);
+    await waitInPage(alone, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled,
+      undefined, kFirstFrameBound);
     const replayed = await alone.evaluate(() => {
       for (let k = 0; k < 20000 && !/^(Replayed|The program ended)/.test(document.getElementById('session-status').textContent); k++)
         document.getElementById('step-next').click();

@@ -81,7 +81,8 @@ export function forEachBrowser(tests) {
 const drewAFrame = () => window.Module?.glutCounters?.().frames > 0;
 const heldReady = () => window.Module?.glutStep && !document.getElementById('step-next').disabled &&
   !document.getElementById('stepper').hidden;
-export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound = 90_000, held = false } = {}) {
+export const kFirstFrameBound = 90_000;
+export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound = kFirstFrameBound, held = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   if (beforeLoad) await beforeLoad(page);
