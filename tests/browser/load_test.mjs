@@ -8,7 +8,9 @@ import { kControls } from './support/words.mjs';
 
 forEachBrowser((browser) => {
 test('opens from disk with its title, a 450x250 canvas and the controls beside it', async (t) => {
-  const { page } = await browser.open(t);
+  const { page } = await browser.open(t, { beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+    document.addEventListener('DOMContentLoaded', () => requestAnimationFrame((time) => { window.frameAfterParse = time; }));
+  }) });
   assert.equal(await page.title(), kTitle);
   assert.equal(await page.$eval('h1', (e) => e.textContent), kTitle);
   assert.equal(await page.evaluate(() => document.characterSet), 'UTF-8');
@@ -32,15 +34,24 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
   assert.equal(await page.$eval('#version', (e) => e.innerText), `version ${process.env.RING_SCENE_VERSION}`);
   // The icon is in the page, so that a served page asks for no /favicon.ico.
   assert.match(await page.$eval('link[rel=icon]', (e) => e.getAttribute('href')), /^data:image\/svg\+xml,/);
-  // The page's text is on the screen before the program is even parsed.
-  const opening = await waitInPage(page, 'the first contentful paint reported', () => {
+  // The page's text is on the screen before the program is even parsed: the program starts
+  // after the first paint is reported, or after the browser has drawn a frame of the whole
+  // document (the test's own animation frame, asked for when the parsing ended, comes first),
+  // whichever comes first: Chromium may report its paint seconds late.
+  const opening = await waitInPage(page, 'the program started', () => {
+    const start = performance.getEntriesByName('program-start')[0];
     const paint = performance.getEntriesByName('first-contentful-paint')[0];
-    return paint && { paint: paint.startTime, start: performance.getEntriesByName('program-start')[0].startTime,
+    const parsed = performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd;
+    return start && window.frameAfterParse !== undefined && { how: start.detail, start: start.startTime, parsed,
+      paint: paint ? paint.startTime : null, frameAfterParse: window.frameAfterParse,
       frame: Module.glutCounters().firstFrameAt };
   });
-  t.diagnostic(`first contentful paint ${opening.paint.toFixed(0)} ms, program started ${opening.start.toFixed(0)} ms, ` +
-    `first frame ${opening.frame.toFixed(0)} ms: paint / frame ${(opening.paint / opening.frame).toFixed(2)}`);
-  assert.ok(opening.paint <= opening.start, `painted at ${opening.paint} ms, after the program started at ${opening.start} ms`);
+  t.diagnostic(`document whole ${opening.parsed.toFixed(0)} ms, a frame drawn ${opening.frameAfterParse.toFixed(0)} ms, ` +
+    `first contentful paint ${opening.paint === null ? 'not yet reported' : opening.paint.toFixed(0) + ' ms'}, ` +
+    `program started ${opening.start.toFixed(0)} ms (${opening.how}), first frame ${opening.frame.toFixed(0)} ms`);
+  assert.ok(opening.start >= opening.parsed, `started at ${opening.start} ms, before the document was whole at ${opening.parsed} ms`);
+  if (opening.how === 'paint') assert.ok(opening.paint <= opening.start, `started on a paint at ${opening.paint} ms, after it at ${opening.start} ms`);
+  else assert.ok(opening.frameAfterParse < opening.start, `started at ${opening.start} ms, before a frame of the document at ${opening.frameAfterParse} ms`);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
   // The program makes no OpenGL error, so the page shows no error line: not even one that the
   // browser's fixed-function emulation would cause in its place.

@@ -1,14 +1,25 @@
 cmake_minimum_required(VERSION 3.22)
 # Turns the program's script in the page PAGE into data: the browser reads it without parsing
 # or compiling it, so the page's text is painted first, and the page runs it after that paint.
-# The script is the one right after the marker that web/page.html puts before it.
+# The script is the one right after the marker that web/page/page.html puts before it; its last
+# line becomes END, by which web/page/boot.js knows that the script arrived whole.
 set(marker "<!-- the program, run by the page once its text is painted -->\n<script>")
 file(READ "${PAGE}" page)
 string(FIND "${page}" "${marker}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "${PAGE}: the program's script is not where web/page.html marks it")
+  message(FATAL_ERROR "${PAGE}: the program's script is not where web/page/page.html marks it")
 endif()
-string(REPLACE "${marker}"
-  "<!-- the program, run by the page once its text is painted -->\n<script type=\"text/plain\" id=\"program\">"
-  page "${page}")
-file(WRITE "${PAGE}" "${page}")
+string(LENGTH "${marker}" marker_length)
+math(EXPR body_at "${at} + ${marker_length}")
+string(SUBSTRING "${page}" 0 ${at} head)
+string(SUBSTRING "${page}" ${body_at} -1 rest)
+string(FIND "${rest}" "</script>" end_at)
+if(end_at EQUAL -1)
+  message(FATAL_ERROR "${PAGE}: the program's script has no end")
+endif()
+string(SUBSTRING "${rest}" 0 ${end_at} program)
+string(SUBSTRING "${rest}" ${end_at} -1 tail)
+string(REGEX REPLACE "[ \t\r\n]+$" "" program "${program}")
+file(WRITE "${PAGE}"
+  "${head}<!-- the program, run by the page once its text is painted -->\n<script type=\"text/plain\" id=\"program\">"
+  "${program}\n${END}\n${tail}")

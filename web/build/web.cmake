@@ -55,30 +55,64 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # The page: its markup (web/page/page.html) with its words in English (and French where no
 # script runs) and its table of controls (web/build/page_strings.cmake); the words of both
 # languages and the version as data; and the page's scripts, one job a file, each in a script
-# element of its own, in this order: each panel's file after those it uses.
+# element of its own, in this order. The first, boot.js, comes before the page's words: it
+# checks, once the document is parsed, that every part arrived whole, each script saying so
+# at its end (Boot.arrived), and starts the program.
 set(ring_scene_page_scripts page.js words.js controls.js events_panel.js source_panel.js
   frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js run.js)
+# The program's script ends with this line (build/program_as_data.cmake), which boot.js looks for.
+set(ring_scene_program_end "// the end of the program")
 include(${web_dir}/build/page_strings.cmake)
 file(READ ${web_dir}/page/page.html page_template)
 string(CONFIGURE "${page_template}" page_text @ONLY)
 ring_scene_fill_page_text(page_text)
 # Inside a script element: no "<" in the data, so that nothing in it can end the element.
-string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${RING_SCENE_STRINGS}, \"version\": \"${PROJECT_VERSION}\"}")
+string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${RING_SCENE_STRINGS}, \"version\": \"${PROJECT_VERSION}\", \"whole\": true}")
 set(data_element "<script type=\"application/json\" id=\"page-data\">")
 string(REPLACE "${data_element}</script>" "${data_element}${page_data}</script>" page_text "${page_text}")
-set(page_scripts "")
-set(page_script_paths "")
-foreach(script ${ring_scene_page_scripts})
+# A page script's text, checked and without its lines of comment (they stay in the
+# repository: the page carries the code).
+function(ring_scene_page_script script out)
   file(READ ${web_dir}/page/${script} script_text)
   string(FIND "${script_text}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "web/page/${script}: \"</script\" would end its element in the page")
   endif()
-  # Its lines of comment stay in the repository: the page carries the code.
   string(REGEX REPLACE "\n *//[^\n]*" "" script_text "\n${script_text}")
-  string(APPEND page_scripts "<script>${script_text}</script>\n")
+  set(${out} "${script_text}" PARENT_SCOPE)
+endfunction()
+set(page_scripts "")
+set(page_script_paths ${web_dir}/page/boot.js)
+set(page_parts "")
+foreach(script ${ring_scene_page_scripts})
+  ring_scene_page_script(${script} script_text)
+  string(APPEND page_scripts "<script>${script_text}\nBoot.arrived(\"${script}\");</script>\n")
   list(APPEND page_script_paths ${web_dir}/page/${script})
+  list(APPEND page_parts "\"${script}\"")
 endforeach()
+list(JOIN page_parts ", " page_parts)
+# boot.js's own words, in both languages: the page's words may be what did not arrive.
+set(boot_words "{}")
+foreach(language en fr)
+  set(words "{}")
+  ring_scene_json_keys("${strings_${language}}" keys)
+  foreach(key IN LISTS keys)
+    if(key MATCHES "^boot\\.")
+      string(JSON text GET "${strings_${language}}" "${key}")
+      ring_scene_json_string("${text}" text)
+      string(JSON words SET "${words}" "${key}" "${text}")
+    endif()
+  endforeach()
+  string(JSON boot_words SET "${boot_words}" ${language} "${words}")
+endforeach()
+string(REGEX REPLACE "\n *" "" boot_words "${boot_words}")
+string(REPLACE "<" "\\u003c" boot_words "${boot_words}")
+ring_scene_page_script(boot.js boot_text)
+string(REPLACE "/*@PAGE_PARTS@*/[]" "[${page_parts}]" boot_text "${boot_text}")
+string(REPLACE "/*@PROGRAM_END@*/''" "\"${ring_scene_program_end}\"" boot_text "${boot_text}")
+string(REPLACE "/*@BOOT_WORDS@*/{}" "${boot_words}" boot_text "${boot_text}")
+set(boot_marker "<!-- the page's start (web/page/boot.js), before every part that it checks -->\n")
+string(REPLACE "${boot_marker}" "${boot_marker}<script>${boot_text}</script>\n" page_text "${page_text}")
 set(scripts_marker "<!-- the page's scripts (web/page/*.js), one job each, put here by the build in its order -->\n")
 string(REPLACE "${scripts_marker}" "${scripts_marker}${page_scripts}" page_text "${page_text}")
 # Written only when it changes, so that an unchanged page does not link the program again.
@@ -153,7 +187,8 @@ function(ring_scene_add_page name main)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut/glut.js
             -P ${web_dir}/glut/only_our_glut.cmake
-    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -P ${web_dir}/build/program_as_data.cmake
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> "-DEND=${ring_scene_program_end}"
+            -P ${web_dir}/build/program_as_data.cmake
     VERBATIM)
 endfunction()
 

@@ -23,8 +23,10 @@
  * through the loop's replay hook.
  *
  * Outside input is bounded before it is read: a file by its size, a link by its length and by
- * its text counted as it is inflated. It is then checked by position and type, without walking
- * into what it nests, and a refusal quotes at most kMostQuoted characters of a bad value.
+ * its text counted as it is inflated, a slice of the link at a time, so that the inflating
+ * stops near the bound whatever the link holds. It is then checked by position and type,
+ * without walking into what it nests, and a refusal quotes at most kMostQuoted characters of a
+ * bad value, as written, and isolated from the sentence around it.
  *
  * A session may carry a teacher's notes, "notes": [[call, text, language], ...]: a note comes
  * before the call of that index (the count of calls: at the end), as plain text in "en" or "fr";
@@ -40,9 +42,9 @@
  * gives a promise of the same for a file. Module.replaySession(session) hands GLUT a checked
  * session to replay from the start (before main), and Module.onReplayEnd(record, count, made)
  * then hears of its end: made is less than count where the program ended at call made. Given
- * Module.startFragment (the page's address's fragment, for its first run), the run waits for
- * the session it links to be read, and Module.linkedSession() then gives null (no link),
- * {session} or {refused: {key, values}}.
+ * Module.linkCode (the code of the session that the page's address links to, for its first run
+ * and a link followed on the page), the run waits for it to be read, and Module.linkedSession()
+ * then gives null (no link), {session} or {refused: {key, values}}.
  */
 
 var LibraryRingSceneSession = {
@@ -54,7 +56,7 @@ var LibraryRingSceneSession = {
                      "Module['sessionNote'] = Session.note; " +
                      "Module['readSessionFile'] = Session.readFile; " +
                      "Module['linkedSession'] = Session.linkedSession; " +
-                     "if (Module['startFragment']) Session.readLink(Module['startFragment']);",
+                     "if (Module['linkCode']) Session.readLink(Module['linkCode']);",
   $Session: {
     kFormat: 1,
     kProgram: 'ring-scene',
@@ -138,14 +140,28 @@ var LibraryRingSceneSession = {
       });
     },
 
-    // A value of the input, quoted in a message: at most kMostQuoted characters of it, and an
-    // array or an object by what it is, never walked into.
+    // A value of the input, quoted in a message: at most kMostQuoted characters of it, as
+    // written (a number too large for a double is its own text, kept by parse), isolated from
+    // the page's sentence (U+2068 ... U+2069) so that right-to-left text in it cannot turn the
+    // sentence around it; and an array or an object by what it is, never walked into.
     quote: function(v) {
       if (v === undefined) return {key: 'session.nothing', values: null};
       if (Array.isArray(v)) return {key: 'session.anArray', values: null};
-      if (v !== null && typeof v == 'object') return {key: 'session.anObject', values: null};
-      var text = JSON.stringify(v), most = Session.kMostQuoted;
-      return text.length > most ? text.slice(0, most - 1) + '\u2026' : text;
+      var text = v instanceof Session.Overflow ? v.text : null;
+      if (text === null && v !== null && typeof v == 'object') return {key: 'session.anObject', values: null};
+      if (text === null) text = JSON.stringify(v);
+      var most = Session.kMostQuoted;
+      return '\u2068' + (text.length > most ? text.slice(0, most - 1) + '\u2026' : text) + '\u2069';
+    },
+
+    // A number of the text that a double cannot hold (1e400): kept as written, for a message
+    // to quote, and read as the infinity it rounds to where a number is all that is asked.
+    Overflow: function(text) { this.text = text; },
+    // The text's numbers that are too large for a double, in the order JSON.parse meets them.
+    overflows: function(text) {
+      var found = [], token = /"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?/g, m;
+      while ((m = token.exec(text))) if (m[0][0] != '"' && !isFinite(Number(m[0]))) found.push(m[0]);
+      return found;
     },
 
     // A session's text, checked whole before anything of it is used, by position and type,
@@ -156,13 +172,19 @@ var LibraryRingSceneSession = {
       var fail = function(key, values) { throw {key: key, values: values || null}; };
       var q = Session.quote;
       var isInt = function(v, low, high) { return Number.isInteger(v) && v >= low && v <= high; };
-      var isObject = function(v) { return v !== null && typeof v == 'object' && !Array.isArray(v); };
+      var isObject = function(v) {
+        return v !== null && typeof v == 'object' && !Array.isArray(v) && !(v instanceof Session.Overflow);
+      };
       var own = function(o, k) { return Object.prototype.hasOwnProperty.call(o, k); };
       var where = function(key, values) { return {key: 'session.where.' + key, values: values || null}; };
       if (text.length > Session.kMostText) fail('session.tooBig', {most: Session.kMostText});
-      var s;
+      var s, overflows = null, overflowAt = 0;
       try {
-        s = JSON.parse(text);
+        s = JSON.parse(text, function(key, value) {
+          if (typeof value != 'number' || isFinite(value)) return value;
+          if (!overflows) overflows = Session.overflows(text);
+          return new Session.Overflow(overflows[overflowAt++] || String(value));
+        });
       } catch (e) {
         fail('session.notJson');
       }
@@ -197,8 +219,10 @@ var LibraryRingSceneSession = {
       Object.keys(s.record).forEach(function(f) {
         if (fields.indexOf(f) < 0) fail('session.unknownField', {name: q(f)});
         var v = s.record[f];
-        // A value that JSON has no number for is written as its name.
+        // A value that JSON has no number for is written as its name; one too large for a
+        // double is the infinity it rounds to, as JSON.parse reads it.
         if (v === 'Infinity' || v === '-Infinity' || v === 'NaN') v = Number(v);
+        if (v instanceof Session.Overflow) v = Number(v.text);
         if (typeof v != 'number') fail('session.badValue', {where: where('field', {name: f}), value: q(v)});
         record[f] = v;
       });
@@ -224,9 +248,21 @@ var LibraryRingSceneSession = {
 
     // A file's session: one larger than a session can be is refused from its size, before
     // anything of it is read, and one that cannot be read (a folder) is refused too.
+    // Its text is read alike in every browser: UTF-8, or UTF-16 where its byte order mark says
+    // so, a UTF-8 byte order mark left out.
     readFile: function(file) {
       if (!(file.size <= Session.kMostText)) return Promise.reject({key: 'session.tooBig', values: {most: Session.kMostText}});
-      return file.text().then(Session.parse, function() { throw {key: 'session.unreadable', values: null}; });
+      return file.arrayBuffer().then(function(buffer) {
+        var bytes = new Uint8Array(buffer), encoding = 'utf-8';
+        if (bytes[0] == 0xff && bytes[1] == 0xfe) encoding = 'utf-16le';
+        else if (bytes[0] == 0xfe && bytes[1] == 0xff) encoding = 'utf-16be';
+        try {
+          // The decoder leaves out the byte order mark of its own encoding.
+          return new TextDecoder(encoding, {fatal: true}).decode(bytes);
+        } catch (e) {
+          throw {key: 'session.notText', values: null};
+        }
+      }, function() { throw {key: 'session.unreadable', values: null}; }).then(Session.parse);
     },
 
     // The fragment of a link to the session's text: deflated (with zlib's check, so that a
@@ -241,8 +277,14 @@ var LibraryRingSceneSession = {
       });
     },
 
+    // The deflated bytes written at once, at most: deflate's output grows at most about a
+    // thousand times its input, so inflating one slice makes about a megabyte at most.
+    kLinkSlice: 1024,
+
     // The text of a link's code: its length bounded before it is decoded, and its inflated text
-    // counted as it comes, the inflating stopped at the bound.
+    // counted as it comes, the inflating stopped at the bound. The deflated bytes go in a slice
+    // at a time, each once the one before has been inflated and read, so that what is held at
+    // once stays near the bound.
     inflated: function(code) {
       return Promise.resolve().then(function() {
         if (code.length > Session.kMostLink) throw {key: 'session.linkTooLong', values: {most: Session.kMostLink}};
@@ -252,15 +294,24 @@ var LibraryRingSceneSession = {
         // Written and read by hand rather than piped, so that a stream that fails is only this
         // promise's failure, not an error of the page's.
         var stream = new DecompressionStream('deflate'), writer = stream.writable.getWriter();
-        writer.write(bytes).catch(function() {});
-        writer.close().catch(function() {});
+        var stopped = false;
+        var write = function(at) {
+          if (stopped) return;
+          if (at >= bytes.length) return writer.close().catch(function() {});
+          // A write is taken once the stream has room: the reader below makes it.
+          writer.write(bytes.subarray(at, at + Session.kLinkSlice)).then(function() { write(at + Session.kLinkSlice); },
+                                                                          function() {});
+        };
+        write(0);
         var reader = stream.readable.getReader(), chunks = [], length = 0;
         var read = function() {
           return reader.read().then(function(part) {
             if (part.done) return;
             length += part.value.length;
             if (length > Session.kMostText) {
+              stopped = true;
               reader.cancel().catch(function() {});
+              writer.abort().catch(function() {});
               throw {key: 'session.tooBig', values: {most: Session.kMostText}};
             }
             chunks.push(part.value);
@@ -268,6 +319,7 @@ var LibraryRingSceneSession = {
           });
         };
         return read().then(function() {
+          if (!length) throw {key: 'session.emptyLink', values: null};
           var all = new Uint8Array(length), at = 0;
           chunks.forEach(function(c) { all.set(c, at); at += c.length; });
           return new TextDecoder('utf-8', {fatal: true}).decode(all);
@@ -281,7 +333,7 @@ var LibraryRingSceneSession = {
     // fields from the program): null (none), {session} or {refused: {key, values}}.
     linkedSession: function() {
       var linked = Session.linked;
-      if (!linked || !linked.text) return linked;
+      if (!linked || linked.text === undefined) return linked;
       try {
         return {session: Session.parse(linked.text)};
       } catch (e) {
@@ -289,11 +341,10 @@ var LibraryRingSceneSession = {
       }
     },
 
-    readLink: function(fragment) {
-      var options = new URLSearchParams(fragment.replace(/^#/, ''));
-      if (!options.has(Session.kLinkParameter)) return;
+    // The code of the session that the address links to (its session=, read by the page).
+    readLink: function(code) {
       addRunDependency('session-link');
-      Session.inflated(options.get(Session.kLinkParameter)).then(function(text) {
+      Session.inflated(code).then(function(text) {
         Session.linked = {text: text};
       }).catch(function(e) {
         Session.linked = {refused: e && e.key ? e : {key: 'session.badLink', values: null}};

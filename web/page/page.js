@@ -1,5 +1,6 @@
-// The page's panels and the address's start options, shared by the page's scripts (one job a
-// file, joined into the page by web/build/web.cmake in the order it lists them). Each panel is
+// The page's panels, shared by the page's scripts (one job a file, joined into the page by
+// web/build/web.cmake in the order it lists them; the address's start options are boot.js's,
+// Boot.options). Each panel is
 // one object with its own state and, where it has them: reset(), which Start again calls before
 // a new run starts; redraw(), which a change of language calls; start(run), called when a run's
 // runtime is ready, before its main; and hooks(run), the Module callbacks of a run that it
@@ -7,10 +8,6 @@
 var Page = (function() {
   var panels = [];
   return {
-    // The start options a teacher may give in the address's fragment: #paused, #lang=fr, and a
-    // session to replay (read by the program's sessions, web/lesson/session.js); they can be
-    // combined with &.
-    startOptions: new URLSearchParams(location.hash.slice(1)),
     // The page's data, written in by the build: the words of each language, and the version.
     data: JSON.parse(document.getElementById('page-data').textContent),
     add: function(panel) {

@@ -1,5 +1,6 @@
-// The program's runs: the first starts once the page's text is painted, and Start again ends a
-// run and starts another from the program's first frame. Each run has its own Module, what the
+// The program's runs: the first starts once the page is whole and its text painted (boot.js
+// calls startFirst), and Start again ends a run and starts another from the program's first
+// frame. Each run has its own Module, what the
 // page gives it and hears from it (window.Module is the current one); the status line says
 // how it goes.
 var Run = (function() {
@@ -27,12 +28,13 @@ var Run = (function() {
   }
 
   // A run's Module. What it asks for (options) belongs to it alone: the session it replays, and
-  // for the first run the address's fragment, whose session (if it links one) it replays.
+  // for the first run (and a link followed on the page) the address's options, whose session
+  // (if it links one) it replays: {replay} or {address}.
   function moduleFor(canvas, options) {
     var run = {
       canvas: canvas,
       options: options,
-      startFragment: options.fragment || '',
+      linkCode: options.address && options.address.session || '',
       // The program's standard output, the OpenGL error line among it, as it happens.
       print: function(text) {
         output.textContent += text + '\n';
@@ -52,7 +54,7 @@ var Run = (function() {
       // The program's start, then, where the address asks for it, one space press (a replay
       // is held paused at its end instead).
       onMainLoop: function() {
-        if (Page.startOptions.has('paused') && !SessionsPanel.replays()) run.glutPressKey(32);
+        if (options.address && options.address.paused && !SessionsPanel.replays()) run.glutPressKey(32);
         TimelinePanel.opened(run);
       },
       onProgramEnd: function(code) {
@@ -88,8 +90,9 @@ var Run = (function() {
   // The program's script is data until the page's text has been painted (see
   // web/build/program_as_data.cmake): parsing and compiling it, and creating the WebGL context,
   // can hold the page's thread for a second or more, and the page would stay blank until then.
-  function startProgram(canvas, options) {
-    performance.mark('program-start'); // for the page's tests and benchmark
+  // how says what started it, for the page's tests and benchmark.
+  function startProgram(canvas, options, how) {
+    performance.mark('program-start', {detail: how || 'page'});
     if (typeof createRingScene === 'undefined') {
       var script = document.createElement('script');
       // Named as the page's own, for the browser's stacks and tools: run from a script made
@@ -124,38 +127,25 @@ var Run = (function() {
   // A link followed on the page (a session's, clicked where it is offered) starts the program
   // as opening the address does: its options, and the session it links to, replayed.
   window.addEventListener('hashchange', function() {
-    Page.startOptions = new URLSearchParams(location.hash.slice(1));
-    if (Page.startOptions.has('lang')) Words.choose(Page.startOptions.get('lang'));
-    if (Page.run()) startAgain({fragment: location.hash});
+    var address = Boot.reread();
+    if (address.language) Words.choose(address.language);
+    showAddressNotice();
+    if (Page.run()) startAgain({address: address});
   });
   window.addEventListener('error', function(event) { reportError(event.message); });
 
-  // The first run starts once the browser reports the page's first paint, on the screen: a task
-  // queued from an animation frame can still run before that frame is presented, and hold it.
-  // Where the browser reports no paints, it starts after the second animation frame.
-  (function startAfterFirstPaint() {
-    var started = false;
-    var start = function() {
-      if (started) return;
-      started = true;
-      setTimeout(function() { startProgram(document.getElementById('canvas'), {fragment: location.hash}); }, 0);
-    };
-    var painted = function(entries) {
-      return entries.some(function(e) { return e.name === 'first-contentful-paint'; });
-    };
-    var types = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
-    if (!types || types.indexOf('paint') < 0) {
-      requestAnimationFrame(function() { requestAnimationFrame(start); });
-      return;
-    }
-    if (painted(performance.getEntriesByType('paint'))) return start();
-    var observer = new PerformanceObserver(function(list) {
-      if (!painted(list.getEntries())) return;
-      observer.disconnect();
-      start();
-    });
-    observer.observe({type: 'paint', buffered: true});
-  })();
+  // The address's options that the page cannot honour, one short line each.
+  function showAddressNotice() {
+    var notice = document.getElementById('address-notice'), problems = Boot.options.problems;
+    notice.hidden = !problems.length;
+    notice.textContent = problems.map(function(p) {
+      var values = {};
+      Object.keys(p.values || {}).forEach(function(k) {
+        values[k] = typeof p.values[k] == 'number' ? Words.number(p.values[k]) : p.values[k];
+      });
+      return Words.text(p.key, values);
+    }).join(' ');
+  }
 
   var panel = Page.add({
     startAgain: startAgain,
@@ -165,7 +155,15 @@ var Run = (function() {
       setStatus('status.loading');
       restartButton.disabled = true;
     },
-    redraw: showStatus,
+    redraw: function() {
+      showStatus();
+      showAddressNotice();
+    },
+    // The first run, once the page is whole and painted (how: 'paint', 'frame' after two
+    // animation frames, or 'no-paint' where the browser gave neither in time).
+    startFirst: function(how) {
+      startProgram(document.getElementById('canvas'), {address: Boot.options}, how);
+    },
   });
   Words.apply();
   return panel;

@@ -141,7 +141,12 @@ var SessionsPanel = (function() {
   document.addEventListener('dragover', function(event) { event.preventDefault(); });
   document.addEventListener('drop', function(event) {
     event.preventDefault();
-    if (!restartButton.disabled) replayFile(event.dataTransfer.files[0]);
+    var file = event.dataTransfer.files[0];
+    if (!file) return;
+    // While a run loads there is no program to replay it: the page says so, rather than
+    // dropping it without a word.
+    if (restartButton.disabled) setStatus('session.dropWhileLoading');
+    else replayFile(file);
   });
 
   return Page.add({
@@ -211,7 +216,8 @@ var SessionsPanel = (function() {
         }
         // The address's #paused holds the program paused where the session left it: a session
         // that ended paused stays so, one that ended running is paused, as a space press does.
-        if (Page.startOptions.has('paused') && made == count && !Controls.paused()) run.glutPressKey(32);
+        var address = run.options.address;
+        if (address && address.paused && made == count && !Controls.paused()) run.glutPressKey(32);
       }};
     },
   });

@@ -180,8 +180,8 @@ var StepPanel = (function() {
     // address with &step (or &at, a step to open at) opens held, a session it links to waiting
     // for its first call.
     start: function(run) {
-      var opened = new URLSearchParams((run.options.fragment || '').slice(1));
-      if ((opened.has('step') || opened.has('at')) && !s.on) setOn(true);
+      var address = run.options.address;
+      if (address && (address.step || address.at !== null) && !s.on) setOn(true);
       else if (s.on) run.glutStepping(true);
     },
     hooks: function() {

@@ -8,7 +8,16 @@ var TimelinePanel = (function() {
   var kRowsShown = 60; // about the step the lesson stands at
   var slider = document.getElementById('timeline-slider');
   var list = document.getElementById('timeline-rows');
-  var s = {compare: null}; // the last skip's records, {step, skipped, with, without}
+  var kSliceMs = 30; // the longest a slice of an &at walk holds the page
+  // The last skip's records, {step, skipped, with, without}; the session's count of steps where
+  // the address asked for a step past its end.
+  var s = {compare: null, opened: null};
+
+  function showOpened() {
+    var note = document.getElementById('timeline-note');
+    note.hidden = s.opened === null;
+    note.textContent = s.opened === null ? '' : Words.count('address.pastEnd', s.opened);
+  }
 
   // Step n's state, shown as a step shows it: the frame captured if it is a frame.
   function go(n, said) {
@@ -159,17 +168,40 @@ var TimelinePanel = (function() {
     go: go,
     reset: function() {
       s.compare = null;
+      s.opened = null;
+      showOpened();
       list.textContent = '';
     },
-    redraw: show,
-    // An address with &at=N opens held at step N: the steps up to it are made as Next makes
-    // them. N is bounded before it is read: at most six digits, and the steps there are.
+    redraw: function() {
+      show();
+      showOpened();
+    },
+    // An address with &at=N opens held at step N of the session it links: the steps up to it
+    // are made as Next makes them, a slice at a time so that the page stays live, and no
+    // further than the session goes (a free run has no steps to go to: boot.js leaves &at out
+    // without a session).
     opened: function(run) {
-      var at = new URLSearchParams((run.options.fragment || '').slice(1)).get('at');
-      if (at === null || !/^\d{1,6}$/.test(at) || !StepPanel.on()) return;
-      var n = Number(at);
-      while (run.timelineInfo().count < n && !run.timelineInfo().ended && run.glutStep() !== null) {}
-      go(Math.min(n, run.timelineInfo().count));
+      var address = run.options.address, n = address ? address.at : null;
+      if (n === null || !StepPanel.on()) return;
+      var note = document.getElementById('timeline-note');
+      var walk = function() {
+        if (Page.run() !== run) return;
+        var until = performance.now() + kSliceMs, info = run.timelineInfo();
+        while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
+          if (run.glutStep() === null) break;
+          info = run.timelineInfo();
+        }
+        if (info.count < n && !info.ended && info.replaying) {
+          note.textContent = Words.text('address.walking', {step: Words.number(n), done: Words.number(info.count)});
+          note.hidden = false;
+          return setTimeout(walk, 0);
+        }
+        // Past the session's end, its last step, and the page says so.
+        s.opened = info.count < n ? info.count : null;
+        showOpened();
+        go(Math.min(n, info.count));
+      };
+      walk();
     },
   });
 })();

@@ -1,31 +1,15 @@
 // The page's words, one table a language (web/page/strings/), and the language they are shown
-// in: the address's ?lang=, else the one chosen on the page, else the first of the browser's
-// languages that the page speaks, else English. <html lang> always says which.
+// in: the address's (its query's, else its fragment's), else the one chosen on the page, else
+// the first of the browser's languages that the page speaks, else English (Boot.options).
+// <html lang> always says which.
 var Words = (function() {
-  var kLanguages = ['en', 'fr'];
-  var kLanguageKept = 'ring-scene-language';
+  var kLanguages = Boot.languages;
+  var kLanguageKept = Boot.languageKept;
   var kStrings = Page.data.strings;
   var kPageWords = {version: Page.data.version};
 
-  function chosenLanguage() {
-    var asked = new URLSearchParams(location.search).get('lang') || Page.startOptions.get('lang');
-    if (kLanguages.indexOf(asked) >= 0) return asked;
-    try {
-      var kept = localStorage.getItem(kLanguageKept);
-      if (kLanguages.indexOf(kept) >= 0) return kept;
-    } catch (e) {
-      // A page from disk may have no storage: the choice then lasts as long as the page.
-    }
-    var wanted = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
-    for (var i = 0; i < wanted.length; i++) {
-      var primary = String(wanted[i] || '').toLowerCase().split('-')[0];
-      if (kLanguages.indexOf(primary) >= 0) return primary;
-    }
-    return 'en';
-  }
-
   var words = {
-    language: chosenLanguage(),
+    language: Boot.options.languageChosen,
     // A text of the table, its {names} replaced by the given values.
     text: function(key, values) {
       return kStrings[words.language][key].replace(/\{(\w+)\}/g, function(whole, name) {
@@ -81,15 +65,7 @@ var Words = (function() {
         // No storage: the choice lasts as long as the page.
       }
       // An address that names a language names this one now, so that a reload keeps it.
-      var params = new URLSearchParams(location.search);
-      if (params.has('lang')) {
-        params.set('lang', words.language);
-        try {
-          history.replaceState(null, '', '?' + params.toString() + location.hash);
-        } catch (e) {
-          // A page from disk may refuse it: the choice still holds until the page is left.
-        }
-      }
+      Boot.keepLanguage(words.language);
       words.apply();
     });
   });
