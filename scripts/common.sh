@@ -35,17 +35,40 @@ ensure_packages() {
     fi
     echo "Installing ${missing[*]}" >&2
     # Bounded, so that a lock held too long or a dead mirror ends the run instead of hanging
-    # it. apt waits for its own locks too, for the rest of the bound, should another installer
-    # take them between the wait and apt's start.
-    local bound=${RING_SCENE_LOCK_WAIT:-600}
-    local apt_lock=(-o "DPkg::Lock::Timeout=$bound")
-    if ! wait_for_package_locks "$bound" ||
-        ! { timeout $((600 + bound)) apt-get "${apt_lock[@]}" update -qq &&
-            DEBIAN_FRONTEND=noninteractive timeout $((1800 + bound)) apt-get "${apt_lock[@]}" \
-                install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    # it. apt waits for dpkg's lock itself for the rest of the bound; one of its other locks
+    # (the download cache's) taken by another installer between the wait and apt's start makes
+    # apt fail at once: then the locks are waited for again, within the same bound, and apt run
+    # again. Any other failure ends it at once.
+    local bound=${RING_SCENE_LOCK_WAIT:-600} deadline log status updated=""
+    deadline=$((SECONDS + bound))
+    log=$(mktemp)
+    while :; do
+        status=0
+        if ! wait_for_package_locks $((deadline > SECONDS ? deadline - SECONDS : 0)); then
+            status=1
+        else
+            local apt_lock=(-o "DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0))")
+            # The package lists are brought up to date once, the first time that works.
+            { { [ -n "$updated" ] || { timeout $((600 + bound)) apt-get "${apt_lock[@]}" update -qq && updated=1; }; } &&
+                DEBIAN_FRONTEND=noninteractive timeout $((1800 + bound)) apt-get "${apt_lock[@]}" \
+                    install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; } 2>"$log" || status=$?
+        fi
+        if [ "$status" -eq 0 ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            return 0
+        fi
+        if [ "$SECONDS" -lt "$deadline" ] && grep -qE "Could not get lock|Unable to acquire the dpkg frontend lock" "$log"; then
+            echo "Another installer took a lock as apt started: $(grep -m1 -E "Could not get lock|Unable to acquire" "$log" | sed 's/^E: //')" >&2
+            echo "Waiting for it again, up to $((deadline - SECONDS)) s more" >&2
+            sleep 1
+            continue
+        fi
+        cat "$log" >&2
+        rm -f "$log"
         echo "Could not install: ${missing[*]}" >&2
         return 1
-    fi
+    done
 }
 
 # dpkg's and apt's locks, which another installer may hold: a desktop often runs its unattended
