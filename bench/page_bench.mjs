@@ -12,10 +12,18 @@
 //   - the lesson's timeline: on a session of 2 000 steps (its calls and idle steps) walked in
 //     step mode, the main-thread time of a jump to its start, its middle and its end, side by
 //     side with one Next, each the median of five; and what the timeline keeps, and the page's
-//     JavaScript heap (Chromium), before and after a free run, as bytes a step and an hour.
+//     JavaScript heap (Chromium), before and after a free run, as bytes a step and an hour;
+//   - the page's start: from the document being whole to the first frame over five loads from
+//     disk, and from the last byte to the first frame over a server that pauses a second inside
+//     the program's script; a link with &at at the end of that session and at 999 999, the
+//     time to stand there and the main thread's longest task (a timer's longest gap) beside a
+//     plain start's; and the script heap's peak (Chromium) while a link that inflates far past
+//     its bound is refused, beside a plain start's.
 //
 //   node bench/page_bench.mjs PAGE.html [seconds]
 import { pathToFileURL } from 'node:url';
+import { pageParts, startSlowServer } from '../tests/browser/support/slow_server.mjs';
+import { deflateSync } from 'node:zlib';
 import { browserNames, countOneFrame, countWebGLCalls, launchBrowser, mainThreadCpu, waitInPage } from '../tests/browser/support/browser.mjs';
 
 const [pageFile, secondsText = '3'] = process.argv.slice(2);
@@ -102,6 +110,7 @@ try {
     row('page main-thread CPU: n/a (not told over WebDriver BiDi)');
   }
   await timeline(browser, row, page);
+  await start(browser, row);
 } finally {
   await browser.close();
 }
@@ -188,4 +197,102 @@ async function timeline(browser, row, running) {
     `${jumps.start.toFixed(2)} ms, the middle ${jumps.middle.toFixed(2)} ms, the end ${jumps.end.toFixed(2)} ms; one Next ` +
     `${next.toFixed(2)} ms: the middle's jump / Next ${(jumps.middle / next).toFixed(1)}`);
   await page.close();
+}
+
+// The longest gap between a timer's turns, from the document's start: the main thread's longest
+// task, to within the timer's own few milliseconds, in both browsers.
+function watchGaps() {
+  window.longestGap = 0;
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    window.longestGap = Math.max(window.longestGap, now - last);
+    last = now;
+    setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+}
+
+async function start(browser, row) {
+  const range = (v) => `${Math.min(...v).toFixed(0)} to ${Math.max(...v).toFixed(0)} ms`;
+  const url = pathToFileURL(pageFile).href;
+  const opened = async (address, ready) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(watchGaps);
+    await page.goto(address);
+    const done = await waitInPage(page, 'the page ready', ready, undefined, 600_000);
+    const times = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      return { whole: nav.domContentLoadedEventEnd, frame: Module.glutCounters().firstFrameAt, gap: window.longestGap,
+        now: performance.now(), frameAtWallClock: performance.timeOrigin + Module.glutCounters().firstFrameAt };
+    });
+    await page.close();
+    return { ...times, done };
+  };
+  const drew = () => window.Module?.glutCounters?.().frames > 0 && performance.now();
+  const plain = [];
+  for (let k = 0; k < 5; k++) plain.push(await opened(url, drew));
+  row(`page start from disk, the document whole to the first frame over 5 loads: ${range(plain.map((p) => p.frame - p.whole))}; ` +
+    `longest task ${range(plain.map((p) => p.gap))}`);
+
+  const parts = pageParts(pageFile);
+  const server = await startSlowServer(parts.bytes);
+  try {
+    const slow = [];
+    for (let k = 0; k < 5; k++) {
+      const p = await opened(server.url(`cut=${parts.insideProgram}&pause=1000`), drew);
+      slow.push(p.frameAtWallClock - server.lastByteAt());
+    }
+    row(`page start over a server pausing 1 s inside the program's script, its last byte to the first frame over 5 loads: ${range(slow)}`);
+  } finally {
+    await server.close();
+  }
+
+  // A link to the 2 000-step session, opened at its last step and at 999 999.
+  const maker = await browser.newPage();
+  await maker.goto(url);
+  await waitInPage(maker, 'the first frame', drew);
+  const fragment = await maker.evaluate((text) => Module.sessionLink(text), session2000());
+  await maker.close();
+  const last = { n: null };
+  for (const at of [999999, 'end']) {
+    const runs = [];
+    for (let k = 0; k < 3; k++) {
+      const page = await opened(`${url}#${fragment}&at=${at === 'end' ? last.n : at}`,
+        () => window.Module?.timelineInfo && !Module.timelineInfo().replaying && Module.timelineInfo().count > 0 &&
+          Module.timelineInfo().position === Module.timelineInfo().count &&
+          !/^Going to step/.test(document.getElementById('timeline-note').textContent) &&
+          [performance.now(), Module.timelineInfo().count]);
+      last.n = page.done[1];
+      runs.push({ ...page, done: page.done[0] });
+    }
+    row(`page &at=${at === 'end' ? `${last.n} (the session's last step)` : at} on that session: standing there ` +
+      `${range(runs.map((r) => r.done))} after the document's start (a plain start's first frame ${range(plain.map((p) => p.frame))}); ` +
+      `longest task ${range(runs.map((r) => r.gap))} (a plain start's ${range(plain.map((p) => p.gap))})`);
+  }
+
+  // A link that inflates far past the bound: the heap's peak while it is refused (Chromium).
+  if (/chrom/i.test(await browser.browser.version())) {
+    const peak = async (address) => {
+      const page = await browser.newPage();
+      const cdp = await page.createCDPSession();
+      let most = 0, watching = true;
+      const poll = (async () => {
+        while (watching) {
+          try { most = Math.max(most, (await cdp.send('Runtime.getHeapUsage')).usedSize); } catch { /* between documents */ }
+          await new Promise((r) => setTimeout(r, 10));
+        }
+      })();
+      await page.goto(address);
+      await waitInPage(page, 'the first frame', drew, undefined, 120_000);
+      watching = false;
+      await poll;
+      await page.close();
+      return most;
+    };
+    const code = deflateSync(Buffer.from(' '.repeat(64 << 20))).toString('base64url');
+    const [plainPeak, linkPeak] = [await peak(url), await peak(`${url}#session=${code}`)];
+    row(`page script heap's peak: a plain start ${(plainPeak / 1e6).toFixed(1)} MB, refusing a link of ${code.length} characters ` +
+      `that inflates to 64 MiB ${(linkPeak / 1e6).toFixed(1)} MB`);
+  }
 }

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateSync } from 'node:zlib';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitInPage } from './support/browser.mjs';
@@ -25,8 +25,12 @@ const sessionText = (change, raw = {}) => {
   return Object.entries(raw).reduce((text, [marker, json]) => text.replace(`"${marker}"`, json), s);
 };
 const linkCode = (text) => deflateSync(Buffer.from(text)).toString('base64url');
+// A value quoted in a message, isolated from the sentence around it.
+const iso = (v) => `\u2068${v}\u2069`;
 
-// What each input must be answered with. A message quotes at most 40 characters of a value.
+// What each input must be answered with. A message quotes at most 40 characters of a value, as
+// written, isolated from its sentence: a right-to-left override inside it cannot reverse the
+// page's words after it.
 const kFiles = [
   ['a kind nested 10 000 deep', sessionText({ calls: [[0, 'KIND', 1]] }, { KIND: nested(10000) }),
     'Call 1 of this session is of no kind that GLUT delivers: a list.'],
@@ -35,24 +39,29 @@ const kFiles = [
   ['a record nested 10 000 deep', sessionText({ record: { tilt: 'VALUE' } }, { VALUE: nested(10000) }),
     'This session has a value out of its range, the record\'s tilt: a list.'],
   ['a value of a megabyte', sessionText({ calls: [[0, 'k', 'x'.repeat(1 << 20), 0, 0]] }),
-    `This session has a value out of its range, call 1, its code: "${'x'.repeat(38)}\u2026.`],
+    `This session has a value out of its range, call 1, its code: ${iso(`"${'x'.repeat(38)}\u2026`)}.`],
+  ['a number too large for a double', sessionText({ calls: [[0, 'k', 'BIG', 0, 0]] }, { BIG: '1e400' }),
+    `This session has a value out of its range, call 1, its code: ${iso('1e400')}.`],
+  ['a kind with a right-to-left override', sessionText({ calls: [[0, '\u202eKO: all 6 calls replayed', 43, 0, 0]] }),
+    `Call 1 of this session is of no kind that GLUT delivers: ${iso('"\u202eKO: all 6 calls replayed"')}.`],
+
   ['a file past the bound', ' '.repeat(3 << 20) + sessionText({}),
     'This is larger than a session can be: a session has at most 2,097,152 characters.'],
   ['10 001 calls', sessionText({ calls: Array.from({ length: 10001 }, () => [0, 'k', 43, 0, 0]) }),
     'This session has 10,001 calls; a session holds at most 10,000.'],
   ['a record with __proto__', sessionText({ record: 'RECORD' }, { RECORD: '{"__proto__": {"tilt": 1}}' }),
-    'The record of this session has a field that the program\'s record has not: "__proto__".'],
+    `The record of this session has a field that the program's record has not: ${iso('"__proto__"')}.`],
   ['a record with constructor', sessionText({ record: { constructor: 1 } }),
-    'The record of this session has a field that the program\'s record has not: "constructor".'],
+    `The record of this session has a field that the program's record has not: ${iso('"constructor"')}.`],
   ['a kind as an array', sessionText({ calls: [[0, ['k'], 43, 0, 0]] }),
     'Call 1 of this session is of no kind that GLUT delivers: a list.'],
   ['a negative reshape', sessionText({ calls: [[0, 'r', -1, 250]] }),
-    'This session has a value out of its range, call 1, its width: -1.'],
+    `This session has a value out of its range, call 1, its width: ${iso('-1')}.`],
   ['no format', sessionText({ format: undefined }), 'This session does not say its format; this page reads format 1.'],
   ['a call of too few values', sessionText({ calls: [[0, 'k', 43]] }),
     'Call 1 of this session, to onKey, has 1 values; a call to onKey has 3.'],
   ['a bad count after the last call', sessionText({ idle: -1 }),
-    'The count after the last call of this session is no valid count of idle steps: -1.'],
+    `The count after the last call of this session is no valid count of idle steps: ${iso('-1')}.`],
 ];
 const kLinks = [
   ['a kind nested 10 000 deep', linkCode(sessionText({ calls: [[0, 'KIND', 1]] }, { KIND: nested(10000) })),
@@ -61,6 +70,7 @@ const kLinks = [
     'This is larger than a session can be: a session has at most 2,097,152 characters.'],
   ['10 million calls', linkCode(sessionText({ calls: 'CALLS' }, { CALLS: `[${Array(10_000_000).fill('[0,"k",43,0,0]').join(',')}]` })),
     'This is larger than a session can be: a session has at most 2,097,152 characters.'],
+  ['an empty stream', linkCode(''), 'The session in this address is empty: it holds no text at all.'],
   ['a link longer than a link can be', 'A'.repeat((512 << 10) + 1),
     'This link is longer than a session\'s link can be: at most 524,288 characters.'],
 ];
@@ -128,6 +138,37 @@ test('a folder chosen as a session is refused, and the page goes on', async (t) 
   assert.ok(await page.evaluate(() => Module === window.runBefore), 'the program was started again');
   await page.focus('#canvas');
   await pressUntil(page, '+', 'the "+" after the folder', (v) => Module.sceneState().orbitSpeed === v, f32(before.orbitSpeed * kFactor));
+});
+
+// A file's text is read alike in both browsers: a session saved as UTF-16 with its byte order
+// mark (as some editors save "Unicode") is replayed, and bytes that are no text are refused.
+test('a session file in UTF-16 with its byte order mark is replayed, and one that is not text is refused', async (t) => {
+  const { page } = await browser.open(t);
+  const text = sessionText({ calls: [[0, 'r', 450, 250]], record: kFirstRecord });
+  const path = join(mkdtempSync(join(tmpdir(), 'ring-scene-utf16-')), 'session.json');
+  writeFileSync(path, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]));
+  await page.evaluate(() => { window.runBefore = Module; });
+  await (await page.$('#replay-file')).uploadFile(path);
+  assert.equal(await replayedAll(page), 'Replayed 1 call: the record is the one that was recorded.');
+  const notText = await answered(page, 'bytes that are no text', async () => {
+    writeFileSync(path, Buffer.from([0x7b, 0xff, 0xfe, 0xfd, 0x7d]));
+    await (await page.$('#replay-file')).uploadFile(path);
+  });
+  assert.equal(notText.text, 'This file is not text: a session is UTF-8, or UTF-16 with its byte order mark.' + kRefused);
+});
+
+// While a run loads there is no program to replay a session: the page says so at once.
+test('a session dropped while the program is starting is answered, not ignored', async (t) => {
+  const { page } = await browser.open(t);
+  const said = await page.evaluate((json) => {
+    document.getElementById('restart').click();
+    const data = new DataTransfer();
+    data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    return document.getElementById('session-status').textContent;
+  }, sessionText({ calls: [[0, 'r', 450, 250]], record: kFirstRecord }));
+  assert.equal(said, 'The program is still starting: drop the session again once it runs.');
+  await waitInPage(page, 'the new run', () => Module.glutCounters?.().frames > 0);
 });
 
 test('a session dropped and Start again at once leave one run, the one the page names, and nothing of the other', async (t) => {
@@ -260,6 +301,6 @@ test('a session recorded by another version is replayed, and the page says so', 
   const { page } = await browser.open(t);
   await replayFile(browser, page, sessionText({ version: '0.9', calls: [[0, 'r', 450, 250]], record: kFirstRecord }), 'other-version');
   assert.equal(await replayedAll(page), 'Replayed 1 call: the record is the one that was recorded. ' +
-    `It was recorded by version "0.9"; this page is version ${process.env.RING_SCENE_VERSION}.`);
+    `It was recorded by version ${iso('"0.9"')}; this page is version ${process.env.RING_SCENE_VERSION}.`);
 });
 });

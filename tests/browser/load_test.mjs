@@ -50,8 +50,11 @@ test('opens from disk with its title, a 450x250 canvas and the controls beside i
     `first contentful paint ${opening.paint === null ? 'not yet reported' : opening.paint.toFixed(0) + ' ms'}, ` +
     `program started ${opening.start.toFixed(0)} ms (${opening.how}), first frame ${opening.frame.toFixed(0)} ms`);
   assert.ok(opening.start >= opening.parsed, `started at ${opening.start} ms, before the document was whole at ${opening.parsed} ms`);
+  // A browser too busy to give a frame for 3 s starts it then: the paint has had its chance.
+  if (opening.how === 'no-frame') assert.ok(opening.start - opening.parsed >= 2990, `started on no frame after ${opening.start - opening.parsed} ms`);
+  else assert.ok(['paint', 'frame'].includes(opening.how), `started on ${opening.how}, neither a paint nor a frame`);
   if (opening.how === 'paint') assert.ok(opening.paint <= opening.start, `started on a paint at ${opening.paint} ms, after it at ${opening.start} ms`);
-  else assert.ok(opening.frameAfterParse < opening.start, `started at ${opening.start} ms, before a frame of the document at ${opening.frameAfterParse} ms`);
+  else if (opening.how === 'frame') assert.ok(opening.frameAfterParse < opening.start, `started at ${opening.start} ms, before a frame of the document at ${opening.frameAfterParse} ms`);
   await waitInPage(page, 'the animation running', () => Module.sceneState().orbitAngle > 0);
   // The program makes no OpenGL error, so the page shows no error line: not even one that the
   // browser's fixed-function emulation would cause in its place.

@@ -109,17 +109,18 @@ test('a bad session is refused with its reason, nothing of it is delivered, and 
   const good = { format: 1, program: 'ring-scene', version: '1', calls: [[0, 'r', 450, 250], [2, 'k', 43, 0, 0]], idle: 0,
     record: { tilt: -50 } };
   const session = (change) => JSON.stringify(Object.assign({}, good, change));
+  // A value quoted is isolated from the sentence around it (U+2068 ... U+2069).
   const cases = [
     ['not JSON', 'hello', 'This is not a session: it is not JSON.'],
     ['not a session', '{"calls": []}', 'This is not a session of this program.'],
-    ['another format', session({ format: 2 }), 'This session is in format 2; this page reads format 1.'],
+    ['another format', session({ format: 2 }), 'This session is in format \u20682\u2069; this page reads format 1.'],
     ['too long', session({ calls: Array.from({ length: 10001 }, () => [0, 'k', 43, 0, 0]) }),
       'This session has 10,001 calls; a session holds at most 10,000.'],
     ['too many idle steps', session({ idle: 999999, calls: [[9, 'k', 43, 0, 0]] }), 'This session makes 1,000,008 idle steps; a session makes at most 1,000,000.'],
-    ['a key out of range', session({ calls: [[0, 'k', 256, 0, 0]] }), 'This session has a value out of its range, call 1, its code: 256.'],
-    ['a position out of range', session({ calls: [[0, 'v', 2 ** 31, 0]] }), 'This session has a value out of its range, call 1, its x: 2147483648.'],
-    ['an unknown kind', session({ calls: [[0, 'r', 450, 250], [0, 'j', 1]] }), 'Call 2 of this session is of no kind that GLUT delivers: "j".'],
-    ['a negative count', session({ calls: [[-1, 'k', 43, 0, 0]] }), 'The count before call 1 of this session is no valid count of idle steps: -1.'],
+    ['a key out of range', session({ calls: [[0, 'k', 256, 0, 0]] }), 'This session has a value out of its range, call 1, its code: \u2068256\u2069.'],
+    ['a position out of range', session({ calls: [[0, 'v', 2 ** 31, 0]] }), 'This session has a value out of its range, call 1, its x: \u20682147483648\u2069.'],
+    ['an unknown kind', session({ calls: [[0, 'r', 450, 250], [0, 'j', 1]] }), 'Call 2 of this session is of no kind that GLUT delivers: \u2068"j"\u2069.'],
+    ['a negative count', session({ calls: [[-1, 'k', 43, 0, 0]] }), 'The count before call 1 of this session is no valid count of idle steps: \u2068-1\u2069.'],
   ];
   const refused = ' Nothing of it was replayed: the program runs as if the page had been opened plainly.';
   const { page } = await browser.open(t);

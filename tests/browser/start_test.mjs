@@ -136,6 +136,7 @@ test('start options the page cannot honour are each named in one line, and left 
   const iso = (v) => `\u2068${v}\u2069`;
   const cases = [
     ['#at=1', `The address asks for step ${iso('1')}, but it holds no session whose steps it could be: it is left out.`],
+    ['#at=999999', `The address asks for step ${iso('999999')}, but it holds no session whose steps it could be: it is left out.`],
     ['#at=1e3', `The address's step ${iso('1e3')} is not a step's number (0 to 999,999): it is left out.`],
     ['#at=%2B5', `The address's step ${iso('+5')} is not a step's number (0 to 999,999): it is left out.`],
     ['#at=1234567', `The address's step ${iso('1234567')} is not a step's number (0 to 999,999): it is left out.`],

@@ -11,6 +11,13 @@ import { replayedAll, startRecording, stopRecording } from './support/sessions.m
 
 const kTouch = (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true });
 const info = (page) => page.evaluate(() => Module.timelineInfo());
+// A page opened with &at=N walks there a slice at a time: done once it stands at step n with
+// its walking line gone. Gives the timeline's line under the slider ('' where none shows).
+const walkedTo = (page, n) => waitInPage(page, `the walk to step ${n}`, (n) => {
+  const note = document.getElementById('timeline-note');
+  return Module.timelineInfo().position === n && !/^Going to step/.test(note.textContent) &&
+    document.getElementById('timeline-where').textContent.startsWith(`Step ${n} of`) && { text: note.hidden ? '' : note.textContent };
+}, n, kFirstFrameBound).then((r) => r.text);
 
 // Next, until no input waits and no frame is asked for, then `more` steps (idle steps and their
 // frames, while the program runs): each step's position and record, made in the page at once.
@@ -225,6 +232,7 @@ test('a link with &at=N opens held at step N\'s record', async (t) => {
   await replayedAll(held.page);
   const n = Math.floor(walked.length / 2);
   const at = await browser.open(t, { url: `${link}&at=${n}`, held: true });
+  await walkedTo(at.page, n);
   assert.deepEqual(await info(at.page), { count: n, position: n, ended: false, replaying: true });
   assert.deepEqual(await state(at.page), walked[n], `the record at step ${n}`);
   assert.equal(await at.page.$eval('#timeline-where', (e) => e.textContent), `Step ${n} of ${n}`);
@@ -232,5 +240,17 @@ test('a link with &at=N opens held at step N\'s record', async (t) => {
   assert.deepEqual((await goTo(at.page, 'timeline-back'))[1], walked[n - 1], `Back to step ${n - 1}`);
   assert.deepEqual((await goTo(at.page, 'step-next'))[1], walked[n], `Next to step ${n}`);
   assert.deepEqual((await goTo(at.page, 'step-next'))[1], walked[n + 1], `Next to step ${n + 1}, a new step of the replay`);
+
+  // Past the session's end, the walk stops at its last step, and the page says so: a session
+  // that ended running would otherwise make idle steps up to N.
+  const last = walked.length - 1;
+  for (const past of [last + 1, 999999]) {
+    const opened = await browser.open(t, { url: `${link}&at=${past}`, held: true });
+    const note = await walkedTo(opened.page, last);
+    assert.equal(note, `This session has ${last} steps; the page shows its last.`, `&at=${past}`);
+    assert.deepEqual(await info(opened.page), { count: last, position: last, ended: false, replaying: false }, `&at=${past}`);
+    assert.deepEqual(await state(opened.page), walked[last], `&at=${past}: the record at the session's end`);
+    await opened.page.close();
+  }
 });
 });

@@ -294,7 +294,7 @@ var LibraryRingSceneGlutLoop = {
       if (made && made.what == 'idle') {
         // A session that was changed may make steps with no idle handler registered: they are
         // lost, and the record at the end says so.
-        if (GLUT.idleFunc) GlutLoop.runIdle();
+        if (GLUT.idleFunc) GlutLoop.runIdle(made);
       } else if (made) {
         GlutLoop.deliver(made);
       }
@@ -361,9 +361,11 @@ var LibraryRingSceneGlutLoop = {
       GlutLoop.scheduleIdle();
     },
 
-    runIdle: function() {
+    // An idle step; a replay's is marked so (event), for the lesson to move the replay's cursor
+    // past it when it makes the step again.
+    runIdle: function(event) {
       GlutLoop.idleSteps++;
-      GlutLoop.runHandler(GLUT.idleFunc, {what: 'idle'}, function() {
+      GlutLoop.runHandler(GLUT.idleFunc, event || {what: 'idle'}, function() {
         {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
       });
     },

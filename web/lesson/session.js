@@ -159,6 +159,8 @@ var LibraryRingSceneSession = {
     Overflow: function(text) { this.text = text; },
     // The text's numbers that are too large for a double, in the order JSON.parse meets them.
     overflows: function(text) {
+      // Only an exponent of three digits or more, or 309 digits in a row, can be that large.
+      if (!/[eE]\+?\d{3}|\d{309}/.test(text)) return [];
       var found = [], token = /"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?/g, m;
       while ((m = token.exec(text))) if (m[0][0] != '"' && !isFinite(Number(m[0]))) found.push(m[0]);
       return found;
@@ -178,15 +180,24 @@ var LibraryRingSceneSession = {
       var own = function(o, k) { return Object.prototype.hasOwnProperty.call(o, k); };
       var where = function(key, values) { return {key: 'session.where.' + key, values: values || null}; };
       if (text.length > Session.kMostText) fail('session.tooBig', {most: Session.kMostText});
-      var s, overflows = null, overflowAt = 0;
+      var s;
       try {
-        s = JSON.parse(text, function(key, value) {
-          if (typeof value != 'number' || isFinite(value)) return value;
-          if (!overflows) overflows = Session.overflows(text);
-          return new Session.Overflow(overflows[overflowAt++] || String(value));
-        });
+        s = JSON.parse(text);
       } catch (e) {
         fail('session.notJson');
+      }
+      // Read again, only where it has a number too large for a double, keeping those as
+      // written; a text nested too deep to be walked so keeps JSON's reading of them.
+      var overflows = Session.overflows(text), overflowAt = 0;
+      if (overflows.length) {
+        try {
+          s = JSON.parse(text, function(key, value) {
+            if (typeof value != 'number' || isFinite(value)) return value;
+            return new Session.Overflow(overflows[overflowAt++] || String(value));
+          });
+        } catch (e) {
+          // Too deep for the reviver's walk.
+        }
       }
       if (!isObject(s) || s.program !== Session.kProgram || !Array.isArray(s.calls)) fail('session.notSession');
       if (!own(s, 'format')) fail('session.noFormat', {ours: Session.kFormat});

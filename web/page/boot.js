@@ -14,9 +14,9 @@ var Boot = (function() {
   var kWords = /*@BOOT_WORDS@*/{};
   var kLanguages = ['en', 'fr'];
   var kLanguageKept = 'ring-scene-language';
-  // A browser that reports no paint and draws no frame (a hidden tab) starts the program this
-  // long after the document is whole.
-  var kNoPaintWait = 300; // ms
+  // A hidden page starts the program this long after the document is whole, and any page at
+  // most this long after.
+  var kHiddenWait = 300, kMostWait = 3000; // ms
   // The address's option values quoted in a notice, at most (longer ones are cut, with …).
   var kMostQuoted = 40;
   var kMostStep = 999999;
@@ -142,14 +142,18 @@ var Boot = (function() {
   }
 
   // Once the document is parsed whole (every part there or cut short for good), then after the
-  // first paint or the second animation frame, or kNoPaintWait later where the browser gives
-  // neither (a hidden tab has no frames): the page's text is on the screen before the program
-  // is parsed.
+  // first paint or the second animation frame: the page's text is on the screen before the
+  // program is parsed. A hidden page (a background tab) draws no frame: it starts
+  // kHiddenWait after the document is whole. A page that the browser gives no frame for
+  // kMostWait (an iframe scrolled out of sight, whose frames are throttled) starts then.
   function whenWhole(start) {
-    var started = false;
+    var started = false, timers = [], frame = null, observer = null;
     var go = function(how) {
       if (started) return;
       started = true;
+      timers.forEach(clearTimeout);
+      if (frame !== null) cancelAnimationFrame(frame);
+      if (observer) observer.disconnect();
       var missing = missingParts();
       if (missing.length) return showBroken(missing);
       setTimeout(function() { start(how); }, 0);
@@ -161,17 +165,21 @@ var Boot = (function() {
       var types = window.PerformanceObserver && PerformanceObserver.supportedEntryTypes;
       if (types && types.indexOf('paint') >= 0) {
         if (painted(performance.getEntriesByType('paint'))) return go('paint');
-        var observer = new PerformanceObserver(function(list) {
-          if (!painted(list.getEntries())) return;
-          observer.disconnect();
-          go('paint');
+        observer = new PerformanceObserver(function(list) {
+          if (painted(list.getEntries())) go('paint');
         });
         observer.observe({type: 'paint', buffered: true});
       }
       // Two animation frames: the first has drawn the page's text (a browser may report that
       // paint late, Chromium seconds late on a busy machine, or never).
-      requestAnimationFrame(function() { requestAnimationFrame(function() { go('frame'); }); });
-      setTimeout(function() { go('no-paint'); }, kNoPaintWait);
+      frame = requestAnimationFrame(function() {
+        frame = requestAnimationFrame(function() {
+          frame = null;
+          go('frame');
+        });
+      });
+      if (document.hidden) timers.push(setTimeout(function() { go('hidden'); }, kHiddenWait));
+      timers.push(setTimeout(function() { go('no-frame'); }, kMostWait));
     };
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', afterParse);
     else afterParse();

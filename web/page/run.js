@@ -51,10 +51,10 @@ var Run = (function() {
         restartButton.disabled = false;
         Page.start(run);
       },
-      // The program's start, then, where the address asks for it, one space press (a replay
-      // is held paused at its end instead).
+      // The program's start, then, where the address asks for it (#paused holds every run of
+      // the page), one space press (a replay is held paused at its end instead).
       onMainLoop: function() {
-        if (options.address && options.address.paused && !SessionsPanel.replays()) run.glutPressKey(32);
+        if (Boot.options.paused && !SessionsPanel.replays()) run.glutPressKey(32);
         TimelinePanel.opened(run);
       },
       onProgramEnd: function(code) {
@@ -160,7 +160,8 @@ var Run = (function() {
       showAddressNotice();
     },
     // The first run, once the page is whole and painted (how: 'paint', 'frame' after two
-    // animation frames, or 'no-paint' where the browser gave neither in time).
+    // animation frames, 'hidden' for a page in a background tab, or 'no-frame' where the
+    // browser gave no frame in time).
     startFirst: function(how) {
       startProgram(document.getElementById('canvas'), {address: Boot.options}, how);
     },

@@ -216,8 +216,7 @@ var SessionsPanel = (function() {
         }
         // The address's #paused holds the program paused where the session left it: a session
         // that ended paused stays so, one that ended running is paused, as a space press does.
-        var address = run.options.address;
-        if (address && address.paused && made == count && !Controls.paused()) run.glutPressKey(32);
+        if (Boot.options.paused && made == count && !Controls.paused()) run.glutPressKey(32);
       }};
     },
   });
