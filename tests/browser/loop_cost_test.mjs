@@ -142,4 +142,38 @@ test('hidden, the page makes no idle step and draws no frame; shown again, it st
   await waitInPage(page, 'steps and frames again once shown', (c) => document.visibilityState === 'visible' &&
     Module.glutCounters().steps > c.steps + 5 && Module.glutCounters().frames > c.frames, held);
 });
+// GLUT's loop publishes one stream: a listener hears calls and frames while it listens and
+// nothing once it has unsubscribed, and the calls that the timeline makes again to go back reach
+// no listener at all.
+test('a listener of the loop hears calls and frames while subscribed, nothing after, and nothing of a quiet re-run', async (t) => {
+  const { page } = await browser.open(t);
+  const listen = () => page.evaluate(() => {
+    window.heard = [];
+    window.unsubscribe = Module.glutSubscribe((m) => window.heard.push(m.type === 'call' || m.type === 'called' ? `${m.type} ${m.event.what}` : m.type));
+  });
+  const heard = () => page.evaluate(() => window.heard.slice());
+  await listen();
+  await waitInPage(page, 'an idle step and a frame heard, before and after each',
+    () => ['call idle', 'called idle', 'call display', 'called display'].every((m) => window.heard.includes(m)));
+  const stopped = await page.evaluate(() => { window.unsubscribe(); return window.heard.length; });
+  await focusCanvas(page);
+  await fence(page); // its Up and Down are heard by nobody
+  assert.equal((await heard()).length, stopped, 'heard after unsubscribing');
+
+  // In step mode: a few steps, then Back, which makes the calls up to the step before again.
+  await page.click('#step-toggle');
+  await waitInPage(page, 'step mode on', () => !document.getElementById('stepper').hidden);
+  for (let k = 0; k < 3; k++) await page.$eval('#step-next', (b) => b.click());
+  await listen();
+  const at = await page.evaluate(() => Module.timelineInfo().position);
+  await page.$eval('#timeline-back', (b) => b.click());
+  await waitInPage(page, 'the step before', (n) => Module.timelineInfo().position === n - 1, at);
+  assert.deepEqual(await heard(), [], 'the quiet re-run of Back was heard');
+  // The fence: a key delivered by Next is a live call, heard.
+  await page.focus('#canvas');
+  await page.keyboard.press('ArrowUp');
+  await waitInPage(page, 'the Up waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  await page.$eval('#step-next', (b) => b.click());
+  assert.deepEqual((await heard()).slice(0, 3), ['call special', 'redisplay', 'called special'], 'the Up that Next delivered, and the redisplay it asked for');
+});
 });

@@ -2,8 +2,9 @@
  * GLUT for the page: every GLUT entry point the program calls, GLUT's state (the handlers, the
  * window, the context), and nothing of the page's lesson. Its input (web/glut/glut_input.js)
  * and its loop (web/glut/glut_loop.js) are libraries of their own; the lesson reaches GLUT only
- * through the loop's hooks. emscripten links a GLUT function of its own for any that the
- * program calls and this file does not define; web/glut/only_our_glut.cmake fails the page's
+ * through the stream its loop publishes and the loop's own functions. emscripten links a GLUT
+ * function of its own for any that the program calls and this file does not define;
+ * web/glut/only_our_glut.cmake fails the page's
  * build on such a function, by its name, so that no GLUT whose state this one does not share
  * can stand in. Each difference from emscripten's GLUT here fills a gap:
  *
@@ -28,7 +29,9 @@ var LibraryRingSceneGlut = {
   $GLUT__postset: "Module['glutStepping'] = function(on) { GlutLoop.setStepping(on); }; " +
                   "Module['glutStep'] = function() { return GlutLoop.step(); }; " +
                   "Module['glutNextStep'] = function() { return GlutLoop.peek(); }; " +
-                  "Module['glutRedisplays'] = function() { return GlutLoop.redisplays; };",
+                  "Module['glutRedisplays'] = function() { return GlutLoop.redisplays; }; " +
+                  // For the page's tests only: a listener of the loop's stream of its own.
+                  "Module['glutSubscribe'] = function(listener) { return GlutLoop.subscribe(listener); };",
   $GLUT: {
     // The program's handlers, by the table indices GLUT is given.
     idleFunc: 0,
@@ -298,7 +301,7 @@ var LibraryRingSceneGlut = {
     GLUT.idleFunc = func;
     // A quiet run (the lesson going back) tells the page once it is over.
     if (GlutLoop.quiet) return;
-    if (GlutLoop.observer) GlutLoop.observer.idleRegistered(func);
+    GlutLoop.publish({type: 'idle', func: func});
     if (Module['onIdleChange']) Module['onIdleChange'](func != 0);
     GlutLoop.scheduleIdle();
   },
@@ -316,7 +319,7 @@ var LibraryRingSceneGlut = {
   // Requests made before the next frame are merged into it, as freeglut merges them.
   glutPostRedisplay: function() {
     GlutLoop.redisplays++;
-    if (GlutLoop.observer && !GlutLoop.quiet) GlutLoop.observer.redisplay();
+    GlutLoop.publish({type: 'redisplay'});
     GlutLoop.requestFrame();
   },
 

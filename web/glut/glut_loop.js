@@ -18,19 +18,27 @@
  * - A replay makes a session's handler calls from the program's start, with the same idle
  *   steps between them, at once or, in step mode, one a step; live inputs wait until it ends.
  *
- * The lesson's hooks are the loop's one extension point, set only through these functions:
- * setHistory(history) is told of the program's start (history.begin()) and after each handler
- * call (history.made(event, frameAfter, exited): whether a frame is asked for after it, and
- * whether it ended the program); quietly() and quietStep() make the
- * calls that the lesson runs again to go back (see web/lesson/timeline.js), heard by no hook.
- * setFrameAround(around) is told before and after every frame (around.begin(), around.end()).
- * setObserver(observer) is told before and after each handler runs (and after, of the exit status
- * of a handler that called exit), at each redisplay request
- * and at each registration of the idle handler; setFrameWatch(watch) before and after the next
- * frame only; setRecorder(recorder) of every handler call; replay(calls, idleAfter, ended) makes
- * a session's calls, [{idle, event}], from the program's start, then idleAfter idle steps, and
- * calls ended(made) after the last, with the count of calls made: fewer than all of them where
- * the program ended (exit) at the last one made. Unset, the loop does nothing for them.
+ * The loop publishes what happens, one stream that any number of listeners hear through
+ * subscribe(listener), which gives the function that unsubscribes it. Each message is one of:
+ *   {type: 'start'}                          the program's start, before its first call
+ *   {type: 'call', event, handler}           a handler call about to be made
+ *   {type: 'called', event, handler, frameAfter, exited}
+ *                                            made: whether a frame is asked for after it, and
+ *                                            the exit status where it ended the program (else null)
+ *   {type: 'redisplay'}                      a redisplay requested by the handler under way
+ *   {type: 'idle', func}                     the idle handler registered (0: none)
+ *   {type: 'end'}                            the program has ended: nothing follows
+ * A frame is a call like the others, its event {what: 'display'}. The calls that the lesson
+ * makes again to go back (quietly(), quietStep(), see web/lesson/timeline.js) publish nothing.
+ *
+ * Two things are not messages, as they act on the frame rather than hear of it, quiet frames
+ * included: aroundFrames(around) runs around.begin() before every frame and around.end() after
+ * it (the experiments set their GL state there), until the function it gives is called;
+ * aroundNextFrame(around) does the same for the next frame only (the frame capture). And
+ * replay(calls, idleAfter, ended), before main, hands the loop a session's calls,
+ * [{idle, event}], to make from the program's start, then idleAfter idle steps, and calls
+ * ended(made) after the last, with the count of calls made: fewer than all of them where the
+ * program ended (exit) at the last one made.
  */
 
 var LibraryRingSceneGlutLoop = {
@@ -51,25 +59,61 @@ var LibraryRingSceneGlutLoop = {
     // A session being replayed: its calls, the next one, the idle steps still to make before it
     // and after the last, and the last reshape it made.
     replaying: null,
-    // The lesson's hooks.
-    observer: null,
-    frameWatch: null,
-    recorder: null,
-    history: null,
-    frameAround: null,    // told before and after every frame
+    listeners: [],        // the stream's listeners, in the order they subscribed
+    arounds: [],          // [{begin, end, once}], around every frame (once: the next only)
     calls: 0,             // the handler calls made since the program's start
     redisplays: 0,        // the redisplay requests made by the handlers, quiet ones too
-    // The lesson runs calls again, quietly: no hook hears them, the page is told nothing, and
+    // The lesson runs calls again, quietly: nothing is published, the page is told nothing, and
     // a redisplay they ask for only marks a frame as asked for.
     quiet: false,
     replayed: null,       // the session replayed, kept after its end, for the lesson to go back into
 
-    // The lesson's hooks, set.
-    setObserver: function(observer) { GlutLoop.observer = GlutLoop.ended ? null : observer; },
-    setFrameWatch: function(watch) { GlutLoop.frameWatch = GlutLoop.ended ? null : watch; },
-    setRecorder: function(recorder) { GlutLoop.recorder = recorder; },
-    setHistory: function(history) { GlutLoop.history = history; },
-    setFrameAround: function(around) { GlutLoop.frameAround = around; },
+    // A listener of the stream, until the function given is called; once the program has
+    // ended there is nothing more to hear.
+    subscribe: function(listener) {
+      if (GlutLoop.ended) return function() {};
+      GlutLoop.listeners.push(listener);
+      return function() {
+        var at = GlutLoop.listeners.indexOf(listener);
+        if (at >= 0) GlutLoop.listeners.splice(at, 1);
+      };
+    },
+    // Every listener hears the message, in the order they subscribed; a quiet call publishes
+    // nothing.
+    publish: function(message) {
+      if (GlutLoop.quiet) return;
+      GlutLoop.listeners.slice().forEach(function(listener) { listener(message); });
+    },
+    // Around every frame, until the function given is called; once, around the next frame only.
+    aroundFrames: function(around) {
+      var entry = {begin: around.begin, end: around.end, once: false};
+      GlutLoop.arounds.push(entry);
+      return function() {
+        var at = GlutLoop.arounds.indexOf(entry);
+        if (at >= 0) GlutLoop.arounds.splice(at, 1);
+      };
+    },
+    aroundNextFrame: function(around) {
+      if (GlutLoop.ended) return function() {};
+      var entry = {begin: around.begin, end: around.end, once: true};
+      GlutLoop.arounds.push(entry);
+      return function() {
+        var at = GlutLoop.arounds.indexOf(entry);
+        if (at >= 0) GlutLoop.arounds.splice(at, 1);
+      };
+    },
+    // A frame drawn (draw()) with what is around it: begun in order, ended in the reverse
+    // order; those for this frame only are taken off first.
+    aroundFrame: function(draw) {
+      var arounds = GlutLoop.arounds.slice();
+      GlutLoop.arounds = GlutLoop.arounds.filter(function(a) { return !a.once; });
+      arounds.forEach(function(a) { a.begin(); });
+      try {
+        draw();
+      } finally {
+        for (var k = arounds.length - 1; k >= 0; k--) arounds[k].end();
+      }
+    },
     // Before main: the session's calls are made from the program's start, in place of the
     // reshape the window would make.
     replay: function(calls, idleAfter, ended) {
@@ -77,27 +121,53 @@ var LibraryRingSceneGlutLoop = {
                                                 idleAfter: idleAfter, ended: ended, reshaped: null, started: false};
     },
 
-    // An input's handler slot, by its event.
-    kSlots: {keyboard: 'keyboardFunc', special: 'specialFunc', mouse: 'mouseFunc', motion: 'motionFunc',
-             reshape: 'reshapeFunc'},
+    // The kinds of input that GLUT delivers, one entry a kind, by its event's what: its
+    // handler's slot in GLUT, what GLUT passes the handler (the event's fields, in order) and
+    // the call's signature, the names GLUT gives its values (names: by argument, a list by
+    // value, or 'special' for GLUT's special keys, web/glut/glut_input.js), the session's letter
+    // for it (web/lesson/session.js), the program's handler for it (app/event_wiring.cpp), and
+    // the argument that is a character (char: 0 to 255) or whether they are sizes (0 or more).
+    // The loop, the sessions, the lesson's words and the timeline all read it from here.
+    kKinds: {
+      keyboard: {slot: 'keyboardFunc', args: ['code', 'x', 'y'], signature: 'viii', letter: 'k', handler: 'onKey',
+                 char: 'code'},
+      special: {slot: 'specialFunc', args: ['key', 'x', 'y'], signature: 'viii', letter: 's', handler: 'onSpecialKey',
+                names: {key: 'special'}},
+      mouse: {slot: 'mouseFunc', args: ['button', 'state', 'x', 'y'], signature: 'viiii', letter: 'm',
+              handler: 'onMouseButton',
+              names: {button: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'], state: ['GLUT_DOWN', 'GLUT_UP']}},
+      motion: {slot: 'motionFunc', args: ['x', 'y'], signature: 'vii', letter: 'v', handler: 'onMouseMotion'},
+      reshape: {slot: 'reshapeFunc', args: ['width', 'height'], signature: 'vii', letter: 'r', handler: 'onReshape',
+                sizes: true},
+    },
+    // The name GLUT gives an input's value (GLUT_LEFT_BUTTON), or null where it gives none.
+    valueName: function(what, arg, value) {
+      var names = (GlutLoop.kKinds[what].names || {})[arg];
+      if (names == 'special') return GlutInput.specialKeyName(value) || null;
+      return names && names[value] || null;
+    },
+    // A handler called with an event's arguments, by the call's signature.
+    kCallers: {
+      vii: function(handler, a) { {{{ makeDynCall('vii', 'handler') }}}(a[0], a[1]); },
+      viii: function(handler, a) { {{{ makeDynCall('viii', 'handler') }}}(a[0], a[1], a[2]); },
+      viiii: function(handler, a) { {{{ makeDynCall('viiii', 'handler') }}}(a[0], a[1], a[2], a[3]); },
+    },
 
-    // Every handler runs through here: nothing runs once the program has ended, the hooks are
-    // told, and the exit that a handler makes (which the runtime throws as ExitStatus) is the
-    // program's end, not an error.
+    // Every handler runs through here: nothing runs once the program has ended, the call is
+    // published before and after, and the exit that a handler makes (which the runtime throws
+    // as ExitStatus) is the program's end, not an error.
     runHandler: function(handler, event, run) {
       if (GlutLoop.ended) return;
-      if (GlutLoop.recorder) GlutLoop.recorder(event);
-      var observer = GlutLoop.observer;
-      var watched = observer ? observer.before(event, handler) : null;
+      GlutLoop.publish({type: 'call', event: event, handler: handler});
       GlutLoop.calls++;
       try {
         run();
-        if (observer) observer.after(watched);
-        if (GlutLoop.history) GlutLoop.history.made(event, GlutLoop.steppedFrame || GlutLoop.frameRequest !== null, false);
+        GlutLoop.publish({type: 'called', event: event, handler: handler,
+                          frameAfter: GlutLoop.steppedFrame || GlutLoop.frameRequest !== null, exited: null});
       } catch (e) {
-        // The observer hears of an exit that the handler made, with its status.
-        if (observer) observer.after(watched, e instanceof ExitStatus ? e.status : null);
-        if (GlutLoop.history) GlutLoop.history.made(event, false, e instanceof ExitStatus);
+        // An exit that the handler made is published with its status.
+        GlutLoop.publish({type: 'called', event: event, handler: handler, frameAfter: false,
+                          exited: e instanceof ExitStatus ? e.status : null});
         if (!(e instanceof ExitStatus)) throw e;
         var replaying = GlutLoop.replaying;
         GLUT.end();
@@ -112,7 +182,7 @@ var LibraryRingSceneGlutLoop = {
     // as a window system's event holds them; the handler is the one in the slot when the call
     // is made.
     dispatch: function(event) {
-      if (!GLUT[GlutLoop.kSlots[event.what]]) return;
+      if (!GLUT[GlutLoop.kKinds[event.what].slot]) return;
       if (GlutLoop.stepping || GlutLoop.replaying) {
         // One window has one size: a resize that follows a resize still waiting tells the
         // newest size in its place, as the window system tells only the last.
@@ -129,17 +199,11 @@ var LibraryRingSceneGlutLoop = {
     deliver: function(e, quietly) {
       // The window's own resize (a replay's tells the size it recorded) takes effect now.
       if (e.what == 'reshape' && !e.replayed && !quietly) GLUT.takeHeldResize();
-      var handler = GLUT[GlutLoop.kSlots[e.what]];
+      var kind = GlutLoop.kKinds[e.what], handler = GLUT[kind.slot];
       if (!handler) return;
       var call = quietly ? function(h, e, run) { run(); } : GlutLoop.runHandler;
       call(handler, e, function() {
-        switch (e.what) {
-        case 'keyboard': {{{ makeDynCall('viii', 'handler') }}}(e.code, e.x, e.y); break;
-        case 'special': {{{ makeDynCall('viii', 'handler') }}}(e.key, e.x, e.y); break;
-        case 'mouse': {{{ makeDynCall('viiii', 'handler') }}}(e.button, e.state, e.x, e.y); break;
-        case 'motion': {{{ makeDynCall('vii', 'handler') }}}(e.x, e.y); break;
-        case 'reshape': {{{ makeDynCall('vii', 'handler') }}}(e.width, e.height); break;
-        }
+        GlutLoop.kCallers[kind.signature](handler, kind.args.map(function(a) { return e[a]; }));
       });
     },
 
@@ -249,19 +313,10 @@ var LibraryRingSceneGlutLoop = {
       GlutLoop.steppedFrame = frameAfter;
     },
 
-    // The frame at the record as it stands, drawn for the lesson, heard by no hook but the
-    // frame watch (a capture asked for).
+    // The frame at the record as it stands, drawn for the lesson: published to nobody, with
+    // what is around frames (an experiment, a capture asked for).
     drawQuietly: function() {
-      var watch = GlutLoop.frameWatch, around = GlutLoop.frameAround;
-      GlutLoop.frameWatch = null;
-      if (around) around.begin();
-      if (watch) watch.begin();
-      try {
-        {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
-      } finally {
-        if (watch) watch.end();
-        if (around) around.end();
-      }
+      GlutLoop.aroundFrame(function() { {{{ makeDynCall('v', 'GLUT.displayFunc') }}}(); });
       GlutLoop.framesDrawn++;
     },
 
@@ -378,18 +433,11 @@ var LibraryRingSceneGlutLoop = {
     drawFrame: function() {
       GlutLoop.frameRequest = null;
       if (!GLUT.displayFunc || GlutLoop.ended) return;
-      var watch = GlutLoop.frameWatch, around = GlutLoop.frameAround;
-      GlutLoop.frameWatch = null;
-      if (around) around.begin();
-      if (watch) watch.begin();
-      try {
+      GlutLoop.aroundFrame(function() {
         GlutLoop.runHandler(GLUT.displayFunc, {what: 'display'}, function() {
           {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
         });
-      } finally {
-        if (watch) watch.end();
-        if (around) around.end();
-      }
+      });
       GlutLoop.framesDrawn++;
       if (GlutLoop.firstFrameAt === null) GlutLoop.firstFrameAt = performance.now();
     },
@@ -424,20 +472,21 @@ var LibraryRingSceneGlutLoop = {
     // The program's start: a replay's calls, else the window's first reshape; then its frame.
     start: function() {
       GlutLoop.hidden = document.visibilityState == 'hidden';
-      if (GlutLoop.history) GlutLoop.history.begin();
+      GlutLoop.publish({type: 'start'});
       if (GlutLoop.replaying) GlutLoop.runReplay();
       else GLUT.deliverReshape();
       GlutLoop.requestFrame();
     },
 
-    // Nothing of the program's runs any more: no step, no frame, no hook.
+    // Nothing of the program's runs any more: no step, no frame, no listener.
     end: function() {
-      GlutLoop.ended = true;
       GlutLoop.queue = [];
-      GlutLoop.replaying = GlutLoop.recorder = null;
+      GlutLoop.replaying = null;
       GlutLoop.steppedFrame = false;
-      if (GlutLoop.observer && GlutLoop.observer.end) GlutLoop.observer.end();
-      GlutLoop.observer = GlutLoop.frameWatch = null;
+      GlutLoop.publish({type: 'end'});
+      GlutLoop.ended = true;
+      GlutLoop.listeners = [];
+      GlutLoop.arounds = GlutLoop.arounds.filter(function(a) { return !a.once; });
       GlutLoop.hold();
       // Nothing waits any more, a frame least of all.
       GlutLoop.steppingChanged();

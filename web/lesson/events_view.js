@@ -1,9 +1,9 @@
 /*
  * The page's Events view: each event as GLUT delivers it, the handler it reaches, what that
  * handler changed in the shared record and whether it asked for a frame, every registration of
- * the idle handler, and the loop's counters. It watches GLUT through the loop's observer hook,
- * which it sets only while the view is shown: hidden, it costs nothing, as no record is read,
- * no page written and no timer set for it.
+ * the idle handler, and the loop's counters. It listens to GLUT's loop only while the view is
+ * shown: hidden, it costs nothing, as no record is read, no page written and no timer set for
+ * it.
  *
  * Module.showEvents(shown) shows or hides it, Module.clearEvents() clears its lines and
  * Module.rewriteEvents() writes them again (in another language). Its lines go to
@@ -29,7 +29,7 @@ var LibraryRingSceneEventsView = {
       SceneState.fields().forEach(function(f) {
         var c = line.changed[f.name];
         // A field that one call changed and a later one put back is no change of the line's.
-        if (c && c.from !== c.to) changes.push(LessonWords.changeText(f, c.from, c.to));
+        if (c && !SceneState.same(c.from, c.to)) changes.push(LessonWords.changeText(f, c.from, c.to));
       });
       var text = say('event.line', {
         event: LessonWords.eventText(line.event, line.count), handler: line.handler,
@@ -47,14 +47,25 @@ var LibraryRingSceneEventsView = {
       EventsView.changed();
     },
 
-    // What GLUT tells the view while it is shown.
-    observer: {
+    // What GLUT's loop publishes, heard while the view is shown.
+    hear: function(message) {
+      var O = EventsView.on;
+      switch (message.type) {
+      case 'call': O.call(message.event, message.handler); break;
+      case 'called': O.called(message.exited); break;
+      case 'redisplay': O.redisplay(); break;
+      case 'idle': O.idleRegistered(message.func); break;
+      case 'end': O.end(); break;
+      }
+    },
+    on: {
       // Idle steps and frames count, and show nothing of their own.
-      before: function(event, handler) {
+      call: function(event, handler) {
         var v = EventsView.shown;
         if (event.what == 'idle' || event.what == 'display') {
+          v.current = null;
           EventsView.activity();
-          return null;
+          return;
         }
         var last = v.lines[v.lines.length - 1];
         var line;
@@ -75,17 +86,16 @@ var LibraryRingSceneEventsView = {
         line.callBefore = SceneState.read();
         v.lastLine = line;
         v.current = line;
-        return line;
       },
 
-      after: function(line, exitStatus) {
-        var v = EventsView.shown;
-        if (!line || !v) return;
+      called: function(exitStatus) {
+        var v = EventsView.shown, line = v && v.current;
+        if (!line) return;
         if (exitStatus !== null && exitStatus !== undefined) line.exited = exitStatus;
         var now = SceneState.read();
         SceneState.fields().forEach(function(f) {
           var from = line.callBefore[f.name];
-          if (from === now[f.name]) return;
+          if (SceneState.same(from, now[f.name])) return;
           if (!line.changed.hasOwnProperty(f.name)) line.changed[f.name] = {from: from};
           line.changed[f.name].to = now[f.name];
         });
@@ -111,6 +121,7 @@ var LibraryRingSceneEventsView = {
         EventsView.stop();
         EventsView.render(EventsView.shown);
         EventsView.shown = null;
+        EventsView.unsubscribe = null;
       },
     },
 
@@ -184,11 +195,14 @@ var LibraryRingSceneEventsView = {
       v.renderRequest = v.counterTimer = null;
     },
 
+    unsubscribe: null, // while shown: stops the view hearing GLUT's loop
+
     show: function(shown) {
       if (!shown) {
         if (EventsView.shown) EventsView.stop();
         EventsView.shown = null;
-        if (GlutLoop.observer === EventsView.observer) GlutLoop.setObserver(null);
+        if (EventsView.unsubscribe) EventsView.unsubscribe();
+        EventsView.unsubscribe = null;
         return;
       }
       if (EventsView.shown || GlutLoop.ended) return;
@@ -197,7 +211,7 @@ var LibraryRingSceneEventsView = {
                           counterTimer: null, requests: 0, framesAtStart: GlutLoop.framesDrawn,
                           counted: {steps: GlutLoop.idleSteps, frames: GlutLoop.framesDrawn, requests: 0},
                           countedAt: performance.now()};
-      GlutLoop.setObserver(EventsView.observer);
+      EventsView.unsubscribe = GlutLoop.subscribe(EventsView.hear);
       EventsView.render(EventsView.shown);
       EventsView.counters();
     },

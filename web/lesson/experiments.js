@@ -76,7 +76,7 @@ var LibraryRingSceneExperiments = {
         E.program.depth = func;
         E.gl.depthFunc(func);
       };
-      GlutLoop.setFrameAround(E.around);
+      GlutLoop.aroundFrames(E.around);
       FrameCapture.edit = E.edit;
     },
 

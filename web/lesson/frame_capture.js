@@ -8,8 +8,8 @@
  * web/glut/glut_shapes.cpp, each through a function of its own. Unless a capture is under way,
  * a wrapped call only passes through.
  *
- * Module.captureFrame(on) asks for the next frame drawn (or stops asking), through the loop's
- * frame watch; that frame's calls are told to Module.onFrameCaptured(), and
+ * Module.captureFrame(on) asks for the next frame drawn (or stops asking), quiet or not (a
+ * frame the lesson draws again to go back), around that frame (GlutLoop.aroundNextFrame); its calls are told to Module.onFrameCaptured(), and
  * Module.capturedFrame() gives them as they were made, [{name, args}]; Module.frameLines(calls)
  * gives their lines, each {depth, text, label} with its depth in the matrix stack, in the
  * page's words. Module.frameCallsRecorded() counts the calls recorded, for the tests.
@@ -71,9 +71,13 @@ var LibraryRingSceneFrameCapture = {
       if (FrameCapture.calls) FrameCapture.record(name, args);
     },
 
-    // Told by GLUT before and after the next frame.
+    // Around the next frame, asked for.
+    stopAsking: null,
     watch: {
-      begin: function() { FrameCapture.calls = []; },
+      begin: function() {
+        FrameCapture.stopAsking = null;
+        FrameCapture.calls = [];
+      },
       end: function() {
         FrameCapture.last = FrameCapture.calls;
         FrameCapture.calls = null;
@@ -82,7 +86,8 @@ var LibraryRingSceneFrameCapture = {
     },
 
     ask: function(on) {
-      GlutLoop.setFrameWatch(on ? FrameCapture.watch : null);
+      if (FrameCapture.stopAsking) FrameCapture.stopAsking();
+      FrameCapture.stopAsking = on ? GlutLoop.aroundNextFrame(FrameCapture.watch) : null;
     },
 
     kEnums: {

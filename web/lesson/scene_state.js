@@ -7,11 +7,15 @@
  *
  * Module.sceneState() gives the record as {field: value}, the values as the program holds
  * them (single-precision floats and ints); the page's tests and its lesson read it there.
+ * Module.recordChanges(before, after) names the fields that differ between two records, by the
+ * one comparison the lesson makes of the record's values (SceneState.same): NaN is the same as
+ * NaN, as the program's bits are, and -0 is not 0.
  */
 
 var LibraryRingSceneSceneState = {
   $SceneState__postset: "Module['sceneState'] = function() { return SceneState.read(); }; " +
-                        "Module['handlerNames'] = function() { return SceneState.handlerNames(); };",
+                        "Module['handlerNames'] = function() { return SceneState.handlerNames(); }; " +
+                        "Module['recordChanges'] = SceneState.changes;",
   $SceneState: {
     fieldTable: null,   // [{name, at (in 32-bit words), isFloat}], read once
     names: null,        // table index -> the handler's name, read once
@@ -27,6 +31,16 @@ var LibraryRingSceneSceneState = {
       }
       SceneState.fieldTable = fields;
       return fields;
+    },
+
+    // Two values of the record: the same value, bit for bit as a float holds it.
+    same: function(a, b) {
+      return Object.is(a, b);
+    },
+    // The fields whose values differ between the records (a field one of them lacks differs).
+    changes: function(before, after) {
+      return SceneState.fields().filter(function(f) { return !Object.is(before[f.name], after[f.name]); })
+          .map(function(f) { return f.name; });
     },
 
     read: function() {

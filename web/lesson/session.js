@@ -17,10 +17,10 @@
  * "k" onKey (key 0 to 255, x, y), "s" onSpecialKey (key, x, y), "m" onMouseButton (button,
  * state, x, y), "v" onMouseMotion (x, y) and "r" onReshape (width and height, 0 or more), every
  * argument a 32-bit int. A record's value that JSON has no number for is the string "Infinity",
- * "-Infinity" or "NaN". A session holds at most kMostCalls calls and kMostIdleSteps idle steps in
+ * "-Infinity" or "NaN", and -0 (which JSON writes as 0) is "-0". A session holds at most kMostCalls calls and kMostIdleSteps idle steps in
  * all; its text is at most kMostText characters, and a link's code at most kMostLink. Everything
- * about the format, its file and its link is here; GLUT is handed only the calls to make,
- * through the loop's replay hook.
+ * about the format, its file and its link is here; the recording hears GLUT's loop, and GLUT is
+ * handed only the calls to make, through the loop's replay hand-over.
  *
  * Outside input is bounded before it is read: a file by its size, a link by its length and by
  * its text counted as it is inflated, a slice of the link at a time, so that the inflating
@@ -75,29 +75,33 @@ var LibraryRingSceneSession = {
     kMostNotes: 50,
     kMostNote: 500,
     kNoteLanguages: ['en', 'fr'],
-    // Each kind's event and handler, and its arguments with their ranges: a char, a size (0 or
-    // more), or a 32-bit int.
-    kKinds: {
-      k: {what: 'keyboard', handler: 'onKey', args: ['code', 'x', 'y'], char: 'code'},
-      s: {what: 'special', handler: 'onSpecialKey', args: ['key', 'x', 'y']},
-      m: {what: 'mouse', handler: 'onMouseButton', args: ['button', 'state', 'x', 'y']},
-      v: {what: 'motion', handler: 'onMouseMotion', args: ['x', 'y']},
-      r: {what: 'reshape', handler: 'onReshape', args: ['width', 'height'], sizes: true},
+    // The kinds of input by their letter, from GLUT's table (GlutLoop.kKinds): each kind's
+    // event and handler, and its arguments with their ranges: a char, a size (0 or more), or a
+    // 32-bit int.
+    byLetter: function() {
+      var kinds = {};
+      Object.keys(GlutLoop.kKinds).forEach(function(what) {
+        var k = GlutLoop.kKinds[what];
+        kinds[k.letter] = {what: what, handler: k.handler, args: k.args, char: k.char, sizes: k.sizes};
+      });
+      return kinds;
     },
 
     recording: null, // {calls, idle} while recording, and after the program's end until stopped
+    unsubscribe: null, // while recording: stops the recorder hearing GLUT's loop
     linked: null,    // the address's session, once read
 
-    // Told by GLUT of every handler call.
-    recorder: function(event) {
-      var r = Session.recording;
+    // Hears GLUT's loop while recording: every handler call, as it is about to be made.
+    recorder: function(message) {
+      var r = Session.recording, event = message.event;
+      if (message.type != 'call' || !r) return;
       if (event.what == 'idle') {
         r.idle++;
         return;
       }
       if (event.what == 'display') return;
-      var kind = Object.keys(Session.kKinds).find(function(k) { return Session.kKinds[k].what == event.what; });
-      r.calls.push([r.idle, kind].concat(Session.kKinds[kind].args.map(function(a) { return event[a]; })));
+      var kind = GlutLoop.kKinds[event.what];
+      r.calls.push([r.idle, kind.letter].concat(kind.args.map(function(a) { return event[a]; })));
       r.idle = 0;
     },
 
@@ -112,15 +116,19 @@ var LibraryRingSceneSession = {
     record: function(on) {
       if (on) {
         Session.recording = {calls: [], idle: 0, notes: []};
-        GlutLoop.setRecorder(Session.recorder);
+        Session.unsubscribe = GlutLoop.subscribe(Session.recorder);
         return null;
       }
       var r = Session.recording;
       Session.recording = null;
-      GlutLoop.setRecorder(null);
-      // A value that JSON has no number for is written as its name, and read back as it.
+      if (Session.unsubscribe) Session.unsubscribe();
+      Session.unsubscribe = null;
+      // A value that JSON has no number for (and -0, which it writes as 0) is written as its
+      // name, and read back as it.
       var record = SceneState.read();
-      Object.keys(record).forEach(function(f) { if (!isFinite(record[f])) record[f] = String(record[f]); });
+      Object.keys(record).forEach(function(f) {
+        if (!isFinite(record[f]) || Object.is(record[f], -0)) record[f] = Object.is(record[f], -0) ? '-0' : String(record[f]);
+      });
       var session = {format: Session.kFormat, program: Session.kProgram, version: Session.kVersion,
                      calls: r.calls, idle: r.idle, record: record};
       if (r.notes.length) session.notes = r.notes;
@@ -130,8 +138,9 @@ var LibraryRingSceneSession = {
 
     // The session's calls as GLUT's events, each with the idle steps before it.
     replay: function(session) {
+      var kinds = Session.byLetter();
       var calls = session.calls.map(function(c, n) {
-        var kind = Session.kKinds[c[1]], event = {what: kind.what, replayed: true, call: n};
+        var kind = kinds[c[1]], event = {what: kind.what, replayed: true, call: n};
         kind.args.forEach(function(a, k) { event[a] = c[2 + k]; });
         return {idle: c[0], event: event};
       });
@@ -169,7 +178,7 @@ var LibraryRingSceneSession = {
     // A session's text, checked whole before anything of it is used, by position and type,
     // without walking into anything the input nests: it gives the session, or throws
     // {key, values} in the page's words, naming the first fault. A record's values written as
-    // "Infinity", "-Infinity" or "NaN" are read back as those numbers.
+    // "Infinity", "-Infinity", "NaN" or "-0" are read back as those numbers.
     parse: function(text) {
       var fail = function(key, values) { throw {key: key, values: values || null}; };
       var q = Session.quote;
@@ -204,13 +213,13 @@ var LibraryRingSceneSession = {
       if (s.format !== Session.kFormat) fail('session.format', {format: q(s.format), ours: Session.kFormat});
       if (typeof s.version != 'string') fail('session.badValue', {where: where('version'), value: q(s.version)});
       if (s.calls.length > Session.kMostCalls) fail('session.tooLong', {count: s.calls.length, most: Session.kMostCalls});
-      var idle = 0;
+      var idle = 0, kinds = Session.byLetter();
       for (var n = 0; n < s.calls.length; n++) {
         var c = s.calls[n], call = n + 1;
         if (!Array.isArray(c)) fail('session.notACall', {call: call, value: q(c)});
         // A kind is one of the kinds' letters, and nothing else is asked of it before that.
-        if (typeof c[1] != 'string' || !own(Session.kKinds, c[1])) fail('session.badKind', {call: call, kind: q(c[1])});
-        var kind = Session.kKinds[c[1]];
+        if (typeof c[1] != 'string' || !own(kinds, c[1])) fail('session.badKind', {call: call, kind: q(c[1])});
+        var kind = kinds[c[1]];
         if (!isInt(c[0], 0, Session.kMostIdleSteps)) fail('session.badCount', {where: where('call', {call: call}), count: q(c[0])});
         if (c.length != 2 + kind.args.length) {
           fail('session.badLength', {call: call, handler: kind.handler, count: c.length - 2, wanted: kind.args.length});
@@ -232,7 +241,7 @@ var LibraryRingSceneSession = {
         var v = s.record[f];
         // A value that JSON has no number for is written as its name; one too large for a
         // double is the infinity it rounds to, as JSON.parse reads it.
-        if (v === 'Infinity' || v === '-Infinity' || v === 'NaN') v = Number(v);
+        if (v === 'Infinity' || v === '-Infinity' || v === 'NaN' || v === '-0') v = Number(v);
         if (v instanceof Session.Overflow) v = Number(v.text);
         if (typeof v != 'number') fail('session.badValue', {where: where('field', {name: f}), value: q(v)});
         record[f] = v;

@@ -7,7 +7,7 @@
  * share is one small record, with GLUT's own state beside it (the idle handler registered, a
  * frame asked for, the pointer, a replay's cursor). So going to step N is putting back that
  * state as it stood at a step kept before N (a checkpoint, every kEvery steps, and the
- * program's start) and making the calls after it again, quietly (GlutLoop.quietly: no hook
+ * program's start) and making the calls after it again, quietly (GlutLoop.quietly: nothing
  * hears them and the page is told nothing until they are made), which gives the same record
  * bit for bit. Only one frame is drawn on the way: the last one drawn at or before step N,
  * which is the picture that step N showed.
@@ -34,7 +34,7 @@
 
 var LibraryRingSceneTimeline = {
   $Timeline__deps: ['$GlutLoop', '$SceneState', '$EventsView'],
-  $Timeline__postset: "GlutLoop.setHistory(Timeline.history); " +
+  $Timeline__postset: "GlutLoop.subscribe(Timeline.hear); " +
                       "Module['timelineInfo'] = Timeline.info; " +
                       "Module['timelineGo'] = Timeline.go; " +
                       "Module['timelineRows'] = Timeline.rowsOf; " +
@@ -66,6 +66,15 @@ var LibraryRingSceneTimeline = {
       GlutLoop.setState(c.glut);
     },
 
+    // What GLUT's loop publishes, heard from the program's start: the start, and each call as
+    // it is made. A live call at an earlier step than the newest drops the steps after it
+    // first, so that whoever hears the call after the timeline sees the steps as they now are.
+    hear: function(message) {
+      var T = Timeline;
+      if (message.type == 'start') T.history.begin();
+      else if (message.type == 'call' && !T.ended && T.kinds && T.position < T.count) T.dropAfter(T.position);
+      else if (message.type == 'called') T.history.made(message.event, message.frameAfter, message.exited !== null);
+    },
     history: {
       // The program's start: its state before its first call.
       begin: function() {
@@ -78,7 +87,6 @@ var LibraryRingSceneTimeline = {
       made: function(event, frameAfter, exited) {
         var T = Timeline;
         if (T.ended) return;
-        if (T.position < T.count) T.dropAfter(T.position);
         var kind = event.what == 'idle' ? T.kIdle : event.what == 'display' ? T.kDisplay : T.kInput;
         if (T.count == T.kinds.length) {
           var grown = new Uint8Array(2 * T.kinds.length);

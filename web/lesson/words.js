@@ -17,8 +17,6 @@ var LibraryRingSceneLessonWords = {
                          "Module['valueText'] = LessonWords.valueText; " +
                          "Module['recordRows'] = LessonWords.recordRows;",
   $LessonWords: {
-    kButtonNames: ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'],
-    kStateNames: ['GLUT_DOWN', 'GLUT_UP'],
 
     // A float as the scene state holds it: the shortest decimal that reads back as the same
     // single-precision value, with a true minus sign.
@@ -39,21 +37,28 @@ var LibraryRingSceneLessonWords = {
       return "'" + String.fromCharCode(code) + "'";
     },
 
+    // An input's values as its words name them (GLUT's table, GlutLoop.kKinds): each argument
+    // by its name; a character also as {codeText}; a value that GLUT names also as {keyName},
+    // {buttonName} ... (the words' own where GLUT gives it no name: event.unnamed.key ...).
+    eventValues: function(e) {
+      var kind = GlutLoop.kKinds[e.what], say = Module['pageText'], values = {};
+      kind.args.forEach(function(a) {
+        values[a] = e[a];
+        if (a == kind.char) values[a + 'Text'] = LessonWords.keyText(e[a]);
+        if (kind.names && kind.names[a]) {
+          values[a + 'Name'] = GlutLoop.valueName(e.what, a, e[a]) || say('event.unnamed.' + a, {value: e[a]});
+        }
+      });
+      return values;
+    },
+
+    // An event's words: event.keyboard, event.special ..., by its what; a run of motions as one.
     eventText: function(e, count) {
-      var W = LessonWords, say = Module['pageText'];
-      switch (e.what) {
-      case 'keyboard': return say('event.keyboard', {key: W.keyText(e.code), code: e.code, x: e.x, y: e.y});
-      case 'special':
-        return say('event.special', {name: GlutInput.specialKeyName(e.key) || say('event.specialUnknown'), key: e.key, x: e.x, y: e.y});
-      case 'mouse':
-        return say('event.mouse', {
-          button: W.kButtonNames[e.button] || say('event.buttonUnknown', {button: e.button}),
-          state: W.kStateNames[e.state] || say('event.stateUnknown', {state: e.state}), x: e.x, y: e.y});
-      case 'motion':
-        return count > 1 ? say('event.motions', {count: count, x: e.x, y: e.y}) : say('event.motion', {x: e.x, y: e.y});
-      case 'reshape': return say('event.reshape', {width: e.width, height: e.height});
-      }
-      return e.what;
+      var say = Module['pageText'];
+      if (!GlutLoop.kKinds[e.what]) return e.what;
+      var values = LessonWords.eventValues(e);
+      if (e.what == 'motion' && count > 1) return say('event.motions', Object.assign({count: count}, values));
+      return say('event.' + e.what, values);
     },
 
     // A field's change, from one value to another, as a line of the Events view names it.
@@ -70,7 +75,7 @@ var LibraryRingSceneLessonWords = {
 
     // The handler that GLUT calls for an event now: the one in its slot.
     handlerOf: function(e) {
-      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : GlutLoop.kSlots[e.what];
+      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : GlutLoop.kKinds[e.what].slot;
       return GLUT[slot] ? SceneState.handlerName(GLUT[slot]) : null;
     },
 
@@ -79,13 +84,15 @@ var LibraryRingSceneLessonWords = {
     // for now. The handler is the one in the event's slot, as the step called it.
     stepSummary: function(e, before, after, frameAsked) {
       var W = LessonWords, say = Module['pageText'];
-      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : GlutLoop.kSlots[e.what];
-      var args = {keyboard: function() { return [W.keyText(e.code), e.x, e.y]; },
-                  special: function() { return [GlutInput.specialKeyName(e.key) || e.key, e.x, e.y]; },
-                  mouse: function() { return [W.kButtonNames[e.button] || e.button, W.kStateNames[e.state] || e.state, e.x, e.y]; },
-                  motion: function() { return [e.x, e.y]; },
-                  reshape: function() { return [e.width, e.height]; }}[e.what];
-      var changes = SceneState.fields().filter(function(f) { return before[f.name] !== after[f.name]; })
+      var kind = GlutLoop.kKinds[e.what];
+      var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : kind.slot;
+      // What GLUT passed, each value by the name GLUT gives it, a character as the code writes it.
+      var args = kind && function() {
+        return kind.args.map(function(a) {
+          return a == kind.char ? W.keyText(e[a]) : GlutLoop.valueName(e.what, a, e[a]) || e[a];
+        });
+      };
+      var changes = SceneState.fields().filter(function(f) { return !SceneState.same(before[f.name], after[f.name]); })
           .map(function(f) { return W.changeText(f, before[f.name], after[f.name]); });
       return say('step.summary', {
         call: SceneState.handlerName(GLUT[slot]) + '(' + (args ? args().join(', ') : '') + ')',
@@ -97,7 +104,7 @@ var LibraryRingSceneLessonWords = {
     // holds it, and the old value of each field that changed from before to after.
     recordRows: function(before, after) {
       return SceneState.fields().map(function(f) {
-        var changed = before && before[f.name] !== after[f.name];
+        var changed = before && !SceneState.same(before[f.name], after[f.name]);
         return {name: f.name, value: LessonWords.formatValue(after[f.name], f.isFloat),
                 old: changed ? LessonWords.formatValue(before[f.name], f.isFloat) : null};
       });
