@@ -151,4 +151,28 @@ test('a session with a note too long, or too many notes, is refused with a messa
   }
   assert.equal((await state(page)).tilt, -50, 'a refused session changed the record');
 });
+// The record's values are compared as the program's bits are (Object.is): with the angles NaN
+// (a speed pressed past the largest float, then Enter), an Up changes the tilt alone, for the
+// prediction's marks and for the Events view's line alike.
+test('with the angles NaN, an Up predicted as changing the tilt alone is marked right, and the Events view names the tilt alone', async (t) => {
+  const { page } = await browser.open(t);
+  await page.evaluate(() => { const faster = document.querySelector('button.key[data-key="43"]'); for (let k = 0; k < 9100; k++) faster.click(); });
+  await waitInPage(page, 'an infinite angle', () => Module.sceneState().orbitAngle === Infinity);
+  await page.focus('#canvas');
+  await page.keyboard.press('Enter');
+  await waitInPage(page, 'a NaN angle', () => Number.isNaN(Module.sceneState().orbitAngle));
+  await page.click('#events-toggle');
+  await stepOn(page);
+  await page.click('#predict-toggle');
+  await page.focus('#canvas'); // the keyboard back on the canvas
+  await page.keyboard.press('ArrowUp');
+  assert.match(await untilAsked(page), /GLUT_KEY_UP/);
+  const said = await answer(page, { handler: 'onSpecialKey', fields: ['tilt'], frame: true });
+  assert.deepEqual(said.marks, ['right', 'right', 'right'], said.text);
+  assert.equal(said.score, 'Predicted wholly right: 1 of 1.');
+  const line = await waitInPage(page, 'the Up in the Events view', () =>
+    [...document.querySelectorAll('#events-log div')].map((d) => d.textContent).find((l) => l.includes('GLUT_KEY_UP')));
+  assert.match(line, /onSpecialKey: tilt −50 → −49; /, line);
+  assert.doesNotMatch(line, /orbitAngle|spinAngle/, line);
+});
 });

@@ -5,9 +5,6 @@
 set(web_dir ${PROJECT_SOURCE_DIR}/web)
 include(${web_dir}/build/frame_calls.cmake)
 
-add_library(ring_scene_web_warnings INTERFACE)
-target_compile_options(ring_scene_web_warnings INTERFACE -Wall -Wextra -Wpedantic
-  $<$<BOOL:${RING_SCENE_WARNINGS_AS_ERRORS}>:-Werror>)
 
 # Fixed-function OpenGL over WebGL; the HTML minifier of emscripten 3.1.6 fails from -O1 on.
 # The program is a factory (createRingScene) that the page calls once for each run, so that
@@ -55,10 +52,11 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # The page: its markup (web/page/page.html) with its words in English (and French where no
 # script runs) and its table of controls (web/build/page_strings.cmake); the words of both
 # languages and the version as data; and the page's scripts, one job a file, each in a script
-# element of its own, in this order. The first, boot.js, comes before the page's words: it
-# checks, once the document is parsed, that every part arrived whole, each script saying so
-# at its end (Boot.arrived), and starts the program.
-set(ring_scene_page_scripts page.js words.js controls.js events_panel.js source_panel.js
+# element of its own, in this order: the registry, the words and the lesson's controller, which
+# the panels use; the panels, in the order the registry tells them of a change; the runs. Before
+# them all, and before the page's words, boot.js checks, once the document is parsed, that every
+# part arrived whole, each script saying so at its end (Boot.arrived), and starts the program.
+set(ring_scene_page_scripts page.js words.js lesson.js controls.js events_panel.js source_panel.js
   frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js run.js)
 # The program's script ends with this line (build/program_as_data.cmake), which boot.js looks for.
 set(ring_scene_program_end "// the end of the program")
@@ -145,7 +143,7 @@ endforeach()
 list(REMOVE_ITEM RING_SCENE_CORE_SOURCES ${source_view_sources})
 add_library(ring_scene_source_view_ir OBJECT ${source_view_sources})
 target_include_directories(ring_scene_source_view_ir PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(ring_scene_source_view_ir PRIVATE ring_scene_web_warnings)
+target_link_libraries(ring_scene_source_view_ir PRIVATE ring_scene_warnings)
 # Unoptimised, so that every statement keeps a block and a line of its own: what the page
 # highlights is what the code says. No path of this machine's reaches the page.
 target_compile_options(ring_scene_source_view_ir PRIVATE
@@ -174,7 +172,7 @@ function(ring_scene_add_page name main)
   )
   add_dependencies(${name} ring_scene_source_view)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${source_view_dir})
-  target_link_libraries(${name} PRIVATE ring_scene_web_warnings)
+  target_link_libraries(${name} PRIVATE ring_scene_warnings)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options}
     "--pre-js=${source_view_dir}/source_map.js" ${ARGN})

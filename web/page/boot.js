@@ -215,9 +215,9 @@ var Boot = (function() {
   };
   boot.options.languageChosen = chosenLanguage(boot.options.language);
   // Nothing has arrived after this file yet: the rest of the page is checked when its parsing
-  // ends, and the program started by its runs (Run) if every part is there.
+  // ends, and the program started by the lesson's controller if every part is there.
   whenWhole(function(how) {
-    if (typeof Run !== 'undefined') Run.startFirst(how);
+    Lesson.startFirst(how);
   });
   return boot;
 })();

@@ -5,8 +5,6 @@
 var Controls = (function() {
   var kFirstRepeat = 500, kRepeat = 33; // ms
   var pauseButton = document.querySelector('button.key[data-key="32"]');
-  var paused = false; // the run's idle handler is unregistered
-  var on = false;     // the program's controls are enabled
   var programControls = document.querySelectorAll('button.key, #fullscreen, #events-toggle, #step-toggle, ' +
                                                   '#frame-capture, #stepper button, #keys .step-only, #step-delay, #timeline-slider, #record, #replay-file');
 
@@ -67,27 +65,22 @@ var Controls = (function() {
     fullscreenButton.textContent = Words.text(fullscreenButton.dataset.text);
   });
 
+  var enabled = null; // what the program's controls were last set to
   return Page.add({
-    enable: function(enabled) {
-      programControls.forEach(function(b) { b.disabled = !enabled; });
-      on = enabled;
+    // The controls that act on the running program are enabled only while one runs; the pause
+    // button says whether the program runs (its idle handler is registered).
+    show: function(state) {
+      if (state.enabled !== enabled) {
+        enabled = state.enabled;
+        programControls.forEach(function(b) { b.disabled = !enabled; });
+      }
+      pauseButton.setAttribute('aria-pressed', String(state.paused));
     },
-    // A program runs, and its controls act.
-    enabled: function() { return on; },
     // A run starts with its controls disabled, until it is ready.
     reset: function() {
-      this.enable(false);
-      paused = false;
-    },
-    paused: function() { return paused; },
-    hooks: function() {
-      // The pause button, and the status line, say whether the program runs: its idle handler
-      // is registered.
-      return {onIdleChange: function(registered) {
-        paused = !registered;
-        pauseButton.setAttribute('aria-pressed', String(paused));
-        Run.redraw();
-      }};
+      enabled = false;
+      programControls.forEach(function(b) { b.disabled = true; });
+      pauseButton.setAttribute('aria-pressed', 'false');
     },
   });
 })();

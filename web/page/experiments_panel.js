@@ -8,7 +8,7 @@ var ExperimentsPanel = (function() {
   var blend = document.getElementById('render-blend'), depth = document.getElementById('render-depth');
   var kBlendNames = [['GL_SRC_ALPHA', 'GL_ONE_MINUS_SRC_ALPHA'], ['GL_ONE', 'GL_ONE']];
   var kDepthNames = ['GL_LESS', 'GL_ALWAYS'];
-  var s = {built: false, lines: null}; // the switches made for this run; the frame's lines shown
+  var s = {built: false}; // the switches made for this run
 
   function build(run) {
     if (s.built || !run || !run.experimentCapabilities) return;
@@ -30,8 +30,8 @@ var ExperimentsPanel = (function() {
         what.textContent = Words.text('cap.' + c.name);
       }
       box.addEventListener('change', function() {
-        Page.run().experimentSwitch(c.cap, box.checked);
-        show();
+        run.experimentSwitch(c.cap, box.checked);
+        Lesson.experimented();
       });
       label.append(box, name, what);
       switches.append(label);
@@ -52,24 +52,15 @@ var ExperimentsPanel = (function() {
       select.value = chosen;
     });
   }
-  blend.addEventListener('change', function() { Page.run().experimentBlend(Number(blend.value)); show(); });
-  depth.addEventListener('change', function() { Page.run().experimentDepth(Number(depth.value)); show(); });
+  blend.addEventListener('change', function() { Lesson.state.run.experimentBlend(Number(blend.value)); Lesson.experimented(); });
+  depth.addEventListener('change', function() { Lesson.state.run.experimentDepth(Number(depth.value)); Lesson.experimented(); });
 
   // A call of the frame by its place, and the part of the model it is in.
-  function callName(place, name) {
-    var lines = s.lines, label = null;
-    if (lines && lines[place]) {
-      label = lines[place].label || null; // a material's call names what it colours
-      for (var k = place - 1; k >= 0 && label === null; k--) {
-        if (lines[k].label && lines[k].depth === lines[place].depth - 1) label = lines[k].label;
-      }
-    }
-    return Words.text(label ? 'experiment.call' : 'experiment.callAlone', {name: name, n: place + 1, label: label});
-  }
-
-  function show() {
-    var run = Page.run();
+  function show(state) {
+    var run = state.run;
     if (!run || !run.experimentState) return;
+    // A frame shown: the capabilities the program enabled are known.
+    if (state.frame) build(run);
     var e = run.experimentState(), parts = [];
     e.off.forEach(function(cap) {
       var box = switches.querySelector('input[data-cap="' + cap + '"]');
@@ -77,7 +68,8 @@ var ExperimentsPanel = (function() {
     });
     if (e.blend) parts.push('glBlendFunc(' + kBlendNames[e.blend].join(', ') + ')');
     if (e.depth) parts.push('glDepthFunc(' + kDepthNames[e.depth] + ')');
-    e.edited.forEach(function(c) { parts.push(Words.text('experiment.changed', {call: callName(c.place, c.name)})); });
+    var lines = state.frame && state.frame.lines;
+    e.edited.forEach(function(c) { parts.push(Words.text('experiment.changed', {call: Words.callName(lines, c.place, c.name)})); });
     var on = parts.length > 0;
     document.getElementById('experiment-status').hidden = document.getElementById('experiment-undo').disabled = !on;
     document.getElementById('experiment-text').textContent = on ? Words.text('experiment.status', {list: parts.join(Words.text('step.separator'))}) : '';
@@ -87,57 +79,22 @@ var ExperimentsPanel = (function() {
     depth.value = String(e.depth);
   }
 
+  // Undo: every experiment undone, and the frame's fields given their own values back.
   document.getElementById('experiment-undo').addEventListener('click', function() {
-    Page.run().experimentUndo();
+    Lesson.state.run.experimentUndo();
     document.querySelectorAll('#frame-calls input').forEach(function(input) { input.value = input.dataset.own; });
-    show();
+    Lesson.experimented();
   });
 
   return Page.add({
-    // The frame view shows a frame: its switches, and its editable calls, which FramePanel
-    // writes through here.
-    shown: function(run, lines) {
-      s.lines = lines;
-      build(run);
-      show();
-    },
-    // The numbers of a call of the frame, as fields that change its arguments in every frame.
-    editable: function(run, call, place, line) {
-      var values = call.name === 'glLightfv' || call.name === 'glMaterialfv' ? call.args[2] : call.args;
-      var pointed = call.name === 'glLightfv' || call.name === 'glMaterialfv';
-      var head = pointed ? line.text.slice(0, line.text.indexOf('{') + 1) : call.name + '(';
-      var code = document.createElement('code'), inputs = [];
-      code.append(head);
-      values.forEach(function(v, k) {
-        var input = document.createElement('input');
-        input.type = 'number';
-        input.step = 'any';
-        input.value = input.dataset.own = String(v);
-        input.setAttribute('aria-label', Words.text('frame.argument', {n: k + 1, call: callName(place, call.name)}));
-        input.addEventListener('change', function() {
-          var numbers = inputs.map(function(i) { return Number(i.value); });
-          var own = inputs.every(function(i) { return i.value === i.dataset.own; });
-          Page.run().experimentArgs(place, call.name, own ? null : numbers);
-          show();
-        });
-        inputs.push(input);
-        if (k) code.append(', ');
-        code.append(input);
-      });
-      code.append(pointed ? '})' : ')');
-      return code;
-    },
+    show: show,
     reset: function() {
       s.built = false;
-      s.lines = null;
       switches.textContent = '';
       blend.value = depth.value = '0';
       document.getElementById('experiment-status').hidden = document.getElementById('experiment-undo').disabled = true;
       document.getElementById('canvas').classList.remove('experimenting'); // a fresh canvas copies the old one's class
     },
-    redraw: function() {
-      options();
-      show();
-    },
+    redraw: options,
   });
 })();

@@ -2,26 +2,54 @@
 // frame_capture.js), at their depth in the matrix stack, with the parts of the model labelled.
 // Nothing is captured unless asked for: by Capture one frame, or by a step that draws one.
 var FramePanel = (function() {
-  var asked = false; // Capture one frame was pressed, and its frame not drawn yet
+  var drawn = null; // the frame whose calls the list shows, and the language it shows them in
 
-  function show() {
-    var run = Page.run(), calls = run && run.capturedFrame && run.capturedFrame();
+  // The numbers of a call of the frame, as fields that change its arguments in every frame.
+  function editable(run, lines, call, place, line) {
+    var pointed = call.name === 'glLightfv' || call.name === 'glMaterialfv';
+    var values = pointed ? call.args[2] : call.args;
+    var head = pointed ? line.text.slice(0, line.text.indexOf('{') + 1) : call.name + '(';
+    var code = document.createElement('code'), inputs = [];
+    code.append(head);
+    values.forEach(function(v, k) {
+      var input = document.createElement('input');
+      input.type = 'number';
+      input.step = 'any';
+      input.value = input.dataset.own = String(v);
+      input.setAttribute('aria-label', Words.text('frame.argument', {n: k + 1, call: Words.callName(lines, place, call.name)}));
+      input.addEventListener('change', function() {
+        var numbers = inputs.map(function(i) { return Number(i.value); });
+        var own = inputs.every(function(i) { return i.value === i.dataset.own; });
+        run.experimentArgs(place, call.name, own ? null : numbers);
+        Lesson.experimented();
+      });
+      inputs.push(input);
+      if (k) code.append(', ');
+      code.append(input);
+    });
+    code.append(pointed ? '})' : ')');
+    return code;
+  }
+
+  function show(state) {
+    var run = state.run, frame = state.frame;
     var view = document.getElementById('frame-view');
-    view.hidden = !calls && !asked;
+    view.hidden = !frame && !state.captureAsked;
     document.getElementById('frame-capture').setAttribute('aria-expanded', String(!view.hidden));
     document.getElementById('frame-count').textContent =
-        asked ? Words.text('frame.waiting') : calls ? Words.text('frame.count', {count: calls.length}) : '';
-    if (!calls) return;
+        state.captureAsked ? Words.text('frame.waiting') : frame ? Words.text('frame.count', {count: frame.calls.length}) : '';
+    var now = frame && frame.id + ' ' + Words.language;
+    if (!frame || now === drawn) return;
+    drawn = now;
     var list = document.getElementById('frame-calls');
     list.textContent = '';
-    var lines = run.frameLines(calls);
-    lines.forEach(function(line, k) {
+    frame.lines.forEach(function(line, k) {
       var item = document.createElement('li'), code = document.createElement('code');
       item.dataset.depth = line.depth;
       item.dataset.place = k;
       item.style.setProperty('--depth', line.depth);
-      if (run.experimentEditable && run.experimentEditable(calls[k].name)) {
-        code = ExperimentsPanel.editable(run, calls[k], k, line);
+      if (run.experimentEditable && run.experimentEditable(frame.calls[k].name)) {
+        code = editable(run, frame.lines, frame.calls[k], k, line);
       } else {
         code.textContent = line.text;
       }
@@ -34,40 +62,19 @@ var FramePanel = (function() {
       }
       list.append(item);
     });
-    ExperimentsPanel.shown(run, lines);
   }
 
-  // The frame is asked for as an exposure asks for one, so that a paused program draws it too;
-  // in step mode it waits as a step of its own.
   document.getElementById('frame-capture').addEventListener('click', function() {
-    var run = Page.run();
-    asked = true;
-    run.captureFrame(true);
-    run.glutRedisplay();
-    show();
+    Lesson.captureFrame();
     document.getElementById('frame-view').scrollIntoView({block: 'nearest'});
   });
 
   return Page.add({
-    // A step captures the frame it draws, if it draws one; the frame asked for stays asked.
-    aroundStep: function(run, step) {
-      run.captureFrame(true);
-      var made = step();
-      if (!asked) run.captureFrame(false);
-      return made;
-    },
+    show: show,
     reset: function() {
-      asked = false;
+      drawn = null;
       document.getElementById('frame-view').hidden = true;
       document.getElementById('frame-capture').setAttribute('aria-expanded', 'false');
-    },
-    redraw: show,
-    hooks: function() {
-      // The frame asked for, its calls as the display handler made them.
-      return {onFrameCaptured: function() {
-        asked = false;
-        show();
-      }};
     },
   });
 })();

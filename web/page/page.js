@@ -1,12 +1,16 @@
-// The page's panels, shared by the page's scripts (one job a file, joined into the page by
-// web/build/web.cmake in the order it lists them; the address's start options are boot.js's,
-// Boot.options). Each panel is
-// one object with its own state and, where it has them: reset(), which Start again calls before
-// a new run starts; redraw(), which a change of language calls; start(run), called when a run's
-// runtime is ready, before its main; and hooks(run), the Module callbacks of a run that it
-// answers, each answered by one panel only.
+// The page's registry: its panels, and the lesson's controller (lesson.js), shared by the page's
+// scripts (one job a file, joined into the page by web/build/web.cmake; the address's start
+// options are boot.js's, Boot.options). Only the registry knows the panels. Each panel is one
+// object with its own state and, where it has them: show(state), which draws it from the
+// lesson's state after every change of it; reset(), before a new run starts; redraw(), at a
+// change of language; start(run), when a run's runtime is ready, before its main; and
+// hooks(run), the Module callbacks of a run that it answers, each answered by one panel (or
+// the controller) only.
 var Page = (function() {
-  var panels = [];
+  var panels = [], controller = null;
+  var each = function(method, arg) {
+    panels.forEach(function(p) { if (p[method]) p[method](arg); });
+  };
   return {
     // The page's data, written in by the build: the words of each language, and the version.
     data: JSON.parse(document.getElementById('page-data').textContent),
@@ -14,19 +18,25 @@ var Page = (function() {
       panels.push(panel);
       return panel;
     },
+    lesson: function(lesson) {
+      controller = lesson;
+      return lesson;
+    },
+    show: function(state) { each('show', state); },
     reset: function() {
-      panels.forEach(function(p) { if (p.reset) p.reset(); });
+      if (controller) controller.reset();
+      each('reset');
     },
     redraw: function() {
-      panels.forEach(function(p) { if (p.redraw) p.redraw(); });
+      if (controller) controller.redraw();
+      each('redraw');
+      if (controller) each('show', controller.state);
     },
-    start: function(run) {
-      panels.forEach(function(p) { if (p.start) p.start(run); });
-    },
-    // Every panel's Module callbacks, for a run.
+    start: function(run) { each('start', run); },
+    // Every panel's Module callbacks, and the controller's, for a run.
     hooks: function(run) {
-      panels.forEach(function(p) {
-        var hooks = p.hooks ? p.hooks(run) : {};
+      [controller].concat(panels).forEach(function(p) {
+        var hooks = p && p.hooks ? p.hooks(run) : {};
         Object.keys(hooks).forEach(function(name) {
           if (run.hasOwnProperty(name)) throw new Error('two panels answer ' + name);
           run[name] = hooks[name];

@@ -6,7 +6,7 @@
 var PredictPanel = (function() {
   var toggle = document.getElementById('predict-toggle');
   var form = document.getElementById('predict-form');
-  var s = {on: false, built: false, right: 0, steps: 0, result: null};
+  var s = {built: false, stepShown: null}; // the form built for this run; the step it was last reset for
 
   function build(run) {
     if (s.built || !run || !run.handlerNames) return;
@@ -38,25 +38,27 @@ var PredictPanel = (function() {
 
   // The input that the next step delivers, if it delivers one: where the lesson went back on
   // its timeline, the step it walks to.
-  function waitingInput(run) {
-    var info = run.timelineInfo(), next = info.position < info.count ? run.timelineEvent(info.position + 1) : run.glutNextStep();
-    return next && next.what !== 'idle' && next.what !== 'display' ? next : null;
-  }
-
-  function show() {
-    var run = Page.run();
-    document.getElementById('predict-score').textContent =
-        s.on ? Words.text('predict.score', {right: Words.number(s.right), steps: Words.number(s.steps)}) : '';
-    var input = s.on && run && run.glutNextStep ? waitingInput(run) : null;
+  function show(state) {
+    var run = state.run;
+    if (state.predicting) build(run);
+    document.getElementById('predict-score').textContent = state.predicting
+        ? Words.text('predict.score', {right: Words.number(state.score.right), steps: Words.number(state.score.steps)}) : '';
+    // A new step: the question asked afresh.
+    var id = state.step ? state.step.id : null;
+    if (id !== s.stepShown) {
+      s.stepShown = id;
+      form.reset();
+    }
+    var input = state.asking;
     form.hidden = !input;
     if (input) document.getElementById('predict-question').textContent = Words.text('predict.question', {event: run.eventText(input, 1)});
-    showResult();
+    showResult(state);
   }
 
-  function showResult() {
-    var box = document.getElementById('predict-result'), r = s.result;
+  function showResult(state) {
+    var box = document.getElementById('predict-result'), r = state.step && state.step.marks;
     box.textContent = '';
-    if (!r || !s.on) return;
+    if (!r || !state.predicting) return;
     var line = function(right, key, values) {
       var p = document.createElement('p'), mark = document.createElement('span');
       mark.className = right ? 'right' : 'wrong';
@@ -77,50 +79,30 @@ var PredictPanel = (function() {
   }
 
   toggle.addEventListener('change', function() {
-    s.on = toggle.checked;
-    s.right = s.steps = 0;
-    s.result = null;
-    build(Page.run());
-    show();
+    build(Lesson.state.run);
+    Lesson.setPredicting(toggle.checked);
+  });
+  // The learner's answer, as it stands, for the step that delivers the input asked about.
+  form.addEventListener('change', function() {
+    var checked = form.querySelector('input[name="predict-handler"]:checked');
+    Lesson.answer({handler: checked ? checked.value : null,
+                   fields: Array.prototype.map.call(form.querySelectorAll('#predict-fields input:checked'), function(b) { return b.value; }),
+                   frame: document.getElementById('predict-frame').checked});
   });
 
   return Page.add({
-    // Before a step: the answers given for the input it delivers, if one is asked about.
-    before: function(run) {
-      if (!s.on || form.hidden) return null;
-      var checked = form.querySelector('input[name="predict-handler"]:checked');
-      return {handler: checked ? checked.value : null,
-              fields: Array.prototype.map.call(form.querySelectorAll('#predict-fields input:checked'), function(b) { return b.value; }),
-              frame: document.getElementById('predict-frame').checked};
-    },
-    // After it: each answer marked against what the program did in that step.
-    after: function(run, event, before, after, askedFrame, said) {
-      if (!said || !event || event.what === 'idle' || event.what === 'display') return;
-      var handler = run.handlerOf(event);
-      var changed = Object.keys(after).filter(function(f) { return before[f] !== after[f]; });
-      var fieldsRight = said.fields.length === changed.length && changed.every(function(f) { return said.fields.indexOf(f) >= 0; });
-      s.result = {handler: {said: said.handler === 'none' ? null : said.handler, truth: handler,
-                            right: (said.handler === 'none' ? null : said.handler) === handler && said.handler !== null},
-                  fields: {said: said.fields, truth: changed.map(function(f) { return f + ' ' + run.valueText(f, before[f]) + ' \u2192 ' + run.valueText(f, after[f]); }),
-                           right: fieldsRight},
-                  frame: {said: said.frame, truth: askedFrame, right: said.frame === askedFrame}};
-      s.steps++;
-      if (s.result.handler.right && s.result.fields.right && s.result.frame.right) s.right++;
-      form.reset();
-    },
+    show: show,
     reset: function() {
-      s.right = s.steps = 0;
-      s.result = null;
       s.built = false;
+      s.stepShown = null;
       document.getElementById('predict-handlers').textContent = '';
       document.getElementById('predict-fields').textContent = '';
     },
-    start: function(run) {
+    start: function() {
       toggle.disabled = false;
     },
     redraw: function() {
-      build(Page.run());
-      show();
+      build(Lesson.state.run);
     },
   });
 })();

@@ -19,8 +19,8 @@ var Run = (function() {
   function showStatus() {
     var key = status.key, values = status.values;
     if (key === 'status.noWebgl' && !values.reason) values = {reason: Words.text('status.noWebglReason')};
-    if (key === 'status.running' && StepPanel.on()) key = 'status.held';
-    else if (key === 'status.running' && Controls.paused()) key = 'status.paused';
+    if (key === 'status.running' && Lesson.state.stepping) key = 'status.held';
+    else if (key === 'status.running' && Lesson.state.paused) key = 'status.paused';
     document.getElementById('status').textContent = Words.text(key, values);
   }
   function reportError(message) {
@@ -47,20 +47,15 @@ var Run = (function() {
       onTitle: function(title) { document.getElementById('title').textContent = title; },
       onRuntimeInitialized: function() {
         setStatus('status.running');
-        Controls.enable(true);
         restartButton.disabled = false;
+        Lesson.started(run);
         Page.start(run);
       },
-      // The program's start, then, where the address asks for it (#paused holds every run of
-      // the page), one space press (a replay is held paused at its end instead).
-      onMainLoop: function() {
-        if (Boot.options.paused && !SessionsPanel.replays()) run.glutPressKey(32);
-        TimelinePanel.opened(run);
-      },
+      // The program has entered GLUT's loop: its first calls, or its replay, are made.
+      onMainLoop: function() { Lesson.mainLoop(run); },
       onProgramEnd: function(code) {
         setStatus('status.ended', {status: code});
-        Controls.enable(false);
-        SessionsPanel.programEnded();
+        Lesson.ended();
       },
       // No WebGL, or a picture lost: the program cannot go on, and the page says why.
       onGlutStopped: function(stop) {
@@ -71,7 +66,7 @@ var Run = (function() {
         } else {
           setStatus('status.lost');
         }
-        Controls.enable(false);
+        Lesson.stopped();
       },
     };
     Page.hooks(run);
@@ -147,8 +142,15 @@ var Run = (function() {
     }).join(' ');
   }
 
+  // The first run, once the page is whole and painted (how: 'paint', 'frame' after two
+  // animation frames, 'hidden' for a page in a background tab, or 'no-frame' where the
+  // browser gave no frame in time).
+  var startFirst = function(how) {
+    startProgram(document.getElementById('canvas'), {address: Boot.options}, how);
+  };
+  Lesson.useRuns({startFirst: startFirst, startAgain: startAgain});
   var panel = Page.add({
-    startAgain: startAgain,
+    show: function() { showStatus(); },
     // A new run: its output is cleared, and it is loading until its runtime is ready.
     reset: function() {
       output.textContent = '';
@@ -158,12 +160,6 @@ var Run = (function() {
     redraw: function() {
       showStatus();
       showAddressNotice();
-    },
-    // The first run, once the page is whole and painted (how: 'paint', 'frame' after two
-    // animation frames, 'hidden' for a page in a background tab, or 'no-frame' where the
-    // browser gave no frame in time).
-    startFirst: function(how) {
-      startProgram(document.getElementById('canvas'), {address: Boot.options}, how);
     },
   });
   Words.apply();

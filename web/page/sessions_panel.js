@@ -10,8 +10,7 @@ var SessionsPanel = (function() {
   // Recording; the session this run replays; a note on it (another version's); the status
   // line, as its key and values; the file and the link offered; and the file chosen last,
   // counted so that a file read after the page moved on is dropped.
-  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0,
-           notes: []};
+  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0};
 
   // A message of the lesson's, {key, values}, in the page's words: its numbers written as the
   // language writes them, its counts in the singular or the plural, and its values that are
@@ -67,7 +66,7 @@ var SessionsPanel = (function() {
       s.recording = true;
       if (s.offer) URL.revokeObjectURL(s.offer.file);
       s.offer = null;
-      Run.startAgain();
+      Lesson.startAgain();
       setStatus('session.recording');
       return;
     }
@@ -127,7 +126,7 @@ var SessionsPanel = (function() {
     Page.run().readSessionFile(file).then(function(session) {
       if (choice !== s.choice) return;
       s.recording = false;
-      Run.startAgain({replay: session});
+      Lesson.startAgain({replay: session});
     }, function(e) {
       if (choice !== s.choice) return;
       setStatus('session.refused', e && e.key ? e : {key: 'session.unreadable', values: null});
@@ -150,23 +149,10 @@ var SessionsPanel = (function() {
   });
 
   return Page.add({
-    // This run replays a session, or did: its start is the session's, and its end is where
-    // #paused holds it.
-    replays: function() { return s.replays; },
-    // The notes of the session replayed that come before its call of this index (the count
-    // of calls: at its end).
-    endNotes: function() {
-      var notes = s.endNotes || [];
-      s.endNotes = null;
-      return notes;
-    },
-    notesAt: function(call) {
-      return s.notes.filter(function(n) { return n[0] === call; }).map(function(n) { return {text: n[1], language: n[2]}; });
-    },
     // The program ended (Escape): a recording can still be stopped, and gives the session up
     // to the end.
-    programEnded: function() {
-      if (s.recording) recordButton.disabled = false;
+    show: function(state) {
+      if (state.ended && s.recording) recordButton.disabled = false;
     },
     // A new run: what the last one replayed, or a file still being read for it, is not its.
     reset: function() {
@@ -176,7 +162,6 @@ var SessionsPanel = (function() {
       var replayed = s.replays;
       s.replaying = s.note = null;
       s.replays = false;
-      s.notes = [];
       document.getElementById('note-said').textContent = '';
       if (!s.recording) setStatus(replayed ? 'session.afresh' : null);
     },
@@ -189,7 +174,7 @@ var SessionsPanel = (function() {
       if (linked && linked.refused) setStatus('session.refused', linked.refused);
       s.replaying = session;
       s.replays = !!session;
-      s.notes = session ? session.notes : [];
+      Lesson.replaying(session);
       if (!session) return;
       s.note = session.otherVersion ? {key: 'session.otherVersion', values: {version: session.otherVersion,
                                                                               ours: Page.data.version}} : null;
@@ -198,14 +183,11 @@ var SessionsPanel = (function() {
     },
     hooks: function(run) {
       return {onReplayEnd: function(record, count, made) {
-        // Every field of the program's record: one that the session's lacks differs too. NaN is
-        // the same as NaN here, as a recording writes it.
-        var now = run.sceneState(), differ = Object.keys(now).filter(function(f) {
-          return record[f] !== now[f] && !(record[f] !== record[f] && now[f] !== now[f]);
-        });
+        // Every field of the program's record: one that the session's lacks differs too.
+        var differ = run.recordChanges(record, run.sceneState());
         s.replaying = null;
         // The notes at the end, shown with the step that ended the replay.
-        s.endNotes = s.notes.filter(function(n) { return n[0] === count; }).map(function(n) { return {text: n[1], language: n[2]}; });
+        Lesson.replayEnded(count);
         var fields = {fields: differ.join(', ')};
         if (made < count) {
           setStatus(differ.length ? (differ.length == 1 ? 'session.endedDiffersOne' : 'session.endedDiffers')
@@ -216,7 +198,7 @@ var SessionsPanel = (function() {
         }
         // The address's #paused holds the program paused where the session left it: a session
         // that ended paused stays so, one that ended running is paused, as a space press does.
-        if (Boot.options.paused && made == count && !Controls.paused()) run.glutPressKey(32);
+        if (Boot.options.paused && made == count && !Lesson.state.paused) run.glutPressKey(32);
       }};
     },
   });

@@ -63,16 +63,23 @@ var SourcePanel = (function() {
         text('source.ran', {list: paths.map(function(path) { return path + ' ' + ran[path].join(', '); }).join(text('step.separator'))});
   }
 
+  var shownStep = null; // the step whose lines are marked
   return Page.add({
-    write: write,
-    // The lines a step ran, or null for none shown.
-    show: function(lastRan) {
-      ran = lastRan;
+    // In step mode, the handlers' files, written once; the lines that the step shown ran.
+    show: function(state) {
+      if (state.stepping && state.run && state.run.sourceFiles) write(state.run);
+      var id = state.step ? state.step.id : null;
+      if (id === shownStep) return;
+      shownStep = id;
+      ran = state.step ? state.step.ran : null;
       mark();
       showRan();
     },
     reset: function() {
-      this.show(null);
+      shownStep = null;
+      ran = null;
+      mark();
+      showRan();
     },
     redraw: showRan,
   });

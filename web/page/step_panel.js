@@ -1,12 +1,12 @@
-// Step mode: the page holds GLUT's loop and makes its steps, one with each Next or, playing,
-// one a delay; the last step, what waits, and the record after the step are shown, with the
-// lines it ran (the source panel) and the frame it drew (the frame panel).
+// Step mode: the page holds GLUT's loop and the lesson makes its steps (lesson.js), one with
+// each Next or, playing, one a delay; this panel shows the last step, what waits, the record
+// after the step, and a teacher's notes on it.
 var StepPanel = (function() {
   var toggle = document.getElementById('step-toggle');
-  var play = document.getElementById('step-play');
   var delay = document.getElementById('step-delay');
-  var s = {on: false, playing: false, timer: null, waiting: false, pending: null, last: null,
-           before: null, after: null};
+  // Playing: its timer, and whether it waits for something to step; the last state's pending
+  // steps, the step announced last.
+  var s = {playing: false, timer: null, waiting: false, pending: null, announced: null};
 
   function stepText(run, event) {
     var text = Words.text;
@@ -16,11 +16,11 @@ var StepPanel = (function() {
     return event.replayed ? text('step.replayed', {step: step}) : step;
   }
 
-  function showRecord(run) {
+  function showRecord(run, state) {
     var body = document.querySelector('#step-record tbody');
     body.textContent = '';
-    if (!s.after) return;
-    run.recordRows(s.before, s.after).forEach(function(row) {
+    if (!state.record) return;
+    run.recordRows(state.step ? state.step.before : null, state.record).forEach(function(row) {
       var tr = document.createElement('tr'), name = document.createElement('td'), value = document.createElement('td');
       name.textContent = row.name;
       if (row.old === null) {
@@ -35,54 +35,6 @@ var StepPanel = (function() {
     });
   }
 
-  function show() {
-    var text = Words.text, run = Page.run();
-    // The slider is read out as the words shown beside it, not as its raw number of ms.
-    var delayText = text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
-    document.getElementById('step-delay-value').textContent = delayText;
-    delay.setAttribute('aria-valuetext', delayText);
-    if (!s.on || !run || !run.eventText) return;
-    document.getElementById('step-last').textContent =
-        s.last === null ? text('step.lastNone') : text('step.last', {step: stepText(run, s.last.event)});
-    var p = s.pending, waiting = [];
-    if (p) {
-      waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
-                                  : text('step.waitingNone'));
-      if (p.frame) waiting.push(text('step.frameWaiting'));
-    }
-    document.getElementById('step-queue').textContent = waiting.join(' ');
-    showRecord(run);
-  }
-
-  // A step: the record before and after it, the lines of the handlers' files that it ran, and
-  // the calls of the frame, if it drew one. Where the lesson went back on its timeline, Next
-  // walks the steps it went back from, unless an input waits to be delivered there.
-  function oneStep() {
-    var run = Page.run(), info = run.timelineInfo(), said = PredictPanel.before(run);
-    if (info.position < info.count && (info.replaying || !s.pending || !s.pending.queue.length))
-      return TimelinePanel.go(info.position + 1, said);
-    var before = run.sceneState(), asked = run.glutRedisplays();
-    run.sourceClear();
-    var event = FramePanel.aroundStep(run, run.glutStep);
-    var after = run.sceneState();
-    PredictPanel.after(run, event, before, after, run.glutRedisplays() > asked, said);
-    shown(run, event, before, after);
-    return event;
-  }
-  // What a step showed: its event, the record before and after it, the lines it ran, and a
-  // teacher's note on the call it replayed.
-  function shown(run, event, before, after) {
-    var notes = event && event.replayed && event.call !== undefined ? SessionsPanel.notesAt(event.call) : [];
-    showNote(notes.concat(SessionsPanel.endNotes()));
-    s.before = before;
-    s.after = after;
-    s.last = {event: event, frame: !!(s.pending && s.pending.frame)};
-    show();
-    announce(run);
-    SourcePanel.show(run.sourceRan());
-    TimelinePanel.redraw();
-    PredictPanel.redraw();
-  }
   // A teacher's notes, [{text, language}], as plain text in the language each was written in.
   function showNote(notes) {
     var box = document.getElementById('step-note');
@@ -97,10 +49,44 @@ var StepPanel = (function() {
   }
 
   // The step read out, in the page's language: the handler called and what it changed.
-  function announce(run) {
-    var e = s.last && s.last.event;
+  function announce(run, step) {
+    var e = step && step.event;
     document.getElementById('step-announce').textContent =
-        !s.last ? '' : e ? run.stepSummary(e, s.before, s.after, s.last.frame) : Words.text('step.nothing');
+        !step ? '' : e ? run.stepSummary(e, step.before, step.after, step.frameWaiting) : Words.text('step.nothing');
+  }
+
+  function show(state) {
+    var text = Words.text, run = state.run;
+    // The slider is read out as the words shown beside it, not as its raw number of ms.
+    var delayText = text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
+    document.getElementById('step-delay-value').textContent = delayText;
+    delay.setAttribute('aria-valuetext', delayText);
+    toggle.setAttribute('aria-pressed', String(state.stepping));
+    document.getElementById('stepper').hidden = !state.stepping;
+    document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !state.stepping; });
+    if (!state.stepping && s.playing) setPlaying(false);
+    var announced = state.step ? state.step.id : null;
+    if (announced !== s.announced) {
+      s.announced = announced;
+      showNote(state.step && state.step.notes);
+      if (run && run.stepSummary) announce(run, state.step);
+    }
+    // With nothing to step, play waits for something to come.
+    if (state.pending !== s.pending) {
+      s.pending = state.pending;
+      if (s.playing && s.waiting) playStep();
+    }
+    if (!state.stepping || !run || !run.eventText) return;
+    document.getElementById('step-last').textContent =
+        !state.step ? text('step.lastNone') : text('step.last', {step: stepText(run, state.step.event)});
+    var p = state.pending, waiting = [];
+    if (p) {
+      waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
+                                  : text('step.waitingNone'));
+      if (p.frame) waiting.push(text('step.frameWaiting'));
+    }
+    document.getElementById('step-queue').textContent = waiting.join(' ');
+    showRecord(run, state);
   }
 
   function playStep() {
@@ -108,9 +94,8 @@ var StepPanel = (function() {
     s.waiting = false;
     s.timer = setTimeout(function() {
       s.timer = null;
-      if (!s.playing || !s.on) return;
-      // With nothing to step, play waits for something to come.
-      if (oneStep() === null) s.waiting = true;
+      if (!s.playing || !Lesson.state.stepping) return;
+      if (Lesson.next() === null) s.waiting = true;
       else playStep();
     }, Number(delay.value));
   }
@@ -122,35 +107,18 @@ var StepPanel = (function() {
     if (playing) playStep();
   }
 
-  function setOn(on) {
-    var run = Page.run();
-    s.on = on;
-    toggle.setAttribute('aria-pressed', String(s.on));
-    document.getElementById('stepper').hidden = !s.on;
-    if (!s.on) setPlaying(false);
-    s.last = s.before = null;
-    s.after = s.on ? run.sceneState() : null;
-    if (s.on) SourcePanel.write(run);
-    SourcePanel.show(null);
-    run.glutStepping(s.on);
-    document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !s.on; });
-    TimelinePanel.redraw();
-    announce(run);
-    show();
-    Run.redraw();
-  }
   toggle.addEventListener('click', function() {
-    setOn(!s.on);
+    Lesson.setStepping(!Lesson.state.stepping);
     // The controls that step, and the one that leaves step mode, where the learner looks.
-    if (s.on) document.getElementById('step-controls').scrollIntoView({block: 'nearest'});
+    if (Lesson.state.stepping) document.getElementById('step-controls').scrollIntoView({block: 'nearest'});
   });
   // Next and Play are among the picture's buttons too, for full screen.
-  document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', oneStep); });
+  document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', function() { Lesson.next(); }); });
   document.querySelectorAll('#step-play, #stage-play').forEach(function(b) {
     b.addEventListener('click', function() { setPlaying(!s.playing); });
   });
   document.getElementById('step-leave').addEventListener('click', function() {
-    setOn(false);
+    Lesson.setStepping(false);
     toggle.focus({preventScroll: true});
   });
   // Next and Play leave the keyboard focus where it was, as the key buttons do, so that keys
@@ -160,37 +128,27 @@ var StepPanel = (function() {
       if (event.button === 0) event.preventDefault();
     });
   });
-  delay.addEventListener('input', show);
+  delay.addEventListener('input', function() { show(Lesson.state); });
 
   return Page.add({
-    on: function() { return s.on; },
+    show: show,
     reset: function() {
-      s.last = s.before = s.after = null;
+      s.announced = null;
       document.getElementById('step-announce').textContent = '';
       showNote(null);
     },
     redraw: function() {
-      show();
-      var run = Page.run();
-      if (run && run.stepSummary) announce(run);
+      // The last step read out again, in the new language.
+      var state = Lesson.state;
+      if (state.run && state.run.stepSummary) announce(state.run, state.step);
     },
-    shown: shown,
-    next: oneStep,
     // A new run in step mode starts held: its first reshape and frame are steps too. An
     // address with &step (or &at, a step to open at) opens held, a session it links to waiting
     // for its first call.
     start: function(run) {
       var address = run.options.address;
-      if (address && (address.step || address.at !== null) && !s.on) setOn(true);
-      else if (s.on) run.glutStepping(true);
-    },
-    hooks: function() {
-      return {onSteppingChange: function(state) {
-        s.pending = state;
-        show();
-        PredictPanel.redraw(); // what the next step delivers, to predict
-        if (s.playing && s.waiting) playStep();
-      }};
+      if (address && (address.step || address.at !== null) && !Lesson.state.stepping) Lesson.setStepping(true);
+      else if (Lesson.state.stepping) run.glutStepping(true);
     },
   });
 })();

@@ -8,30 +8,14 @@ var TimelinePanel = (function() {
   var kRowsShown = 60; // about the step the lesson stands at
   var slider = document.getElementById('timeline-slider');
   var list = document.getElementById('timeline-rows');
-  var kSliceMs = 30; // the longest a slice of an &at walk holds the page
-  // The last skip's records, {step, skipped, with, without}; the session's count of steps where
-  // the address asked for a step past its end.
-  var s = {compare: null, opened: null};
+  var s = {compare: null}; // the last skip's records, {step, skipped, with, without}
 
-  function showOpened() {
+  // An address's &at: the walk there, and a step asked for past the session's end.
+  function showOpened(state) {
     var note = document.getElementById('timeline-note');
-    note.hidden = s.opened === null;
-    note.textContent = s.opened === null ? '' : Words.count('address.pastEnd', s.opened);
-  }
-
-  // Step n's state, shown as a step shows it: the frame captured if it is a frame.
-  function go(n, said) {
-    var run = Page.run(), event = null, result = null;
-    var isFrame = n > 0 && run.timelineEvent(n).what === 'display';
-    var walk = function() {
-      result = run.timelineGo(n);
-      return result && result.event;
-    };
-    event = isFrame ? FramePanel.aroundStep(run, walk) : walk();
-    if (!result) return null;
-    PredictPanel.after(run, event, result.before, result.after, result.askedFrame, said || null);
-    StepPanel.shown(run, event, result.before, result.after);
-    return event;
+    note.hidden = !state.walk && state.pastEnd === null;
+    note.textContent = state.walk ? Words.text('address.walking', {step: Words.number(state.walk.to), done: Words.number(state.walk.done)})
+        : state.pastEnd !== null ? Words.count('address.pastEnd', state.pastEnd) : '';
   }
 
   function rowText(run, row) {
@@ -61,7 +45,7 @@ var TimelinePanel = (function() {
       goTo.textContent = Words.text('timeline.go');
       goTo.setAttribute('aria-label', Words.text('timeline.goTo', {step: Words.number(first)}));
       goTo.disabled = info.ended;
-      goTo.addEventListener('click', function() { go(first); });
+      goTo.addEventListener('click', function() { Lesson.go(first); });
       item.append(goTo);
       if (row.event) {
         item.dataset.step = row.step;
@@ -85,7 +69,7 @@ var TimelinePanel = (function() {
   }
 
   function showCompare() {
-    var table = document.getElementById('skip-compare'), c = s.compare, run = Page.run();
+    var table = document.getElementById('skip-compare'), c = s.compare, run = Lesson.state.run;
     table.hidden = !c;
     if (!c) return;
     document.getElementById('skip-caption').textContent =
@@ -114,23 +98,23 @@ var TimelinePanel = (function() {
   }
 
   function skipStep(step, on) {
-    var run = Page.run(), compared = run.timelineSkip(step, on);
+    var compared = Lesson.skip(step, on);
     if (!compared) return;
     s.compare = {step: step, skipped: on, with: compared.with, without: compared.without};
-    go(run.timelineInfo().position);
     showCompare();
   }
 
-  function show() {
-    var run = Page.run();
-    if (!StepPanel.on() || !run || !run.timelineInfo) return;
+  function show(state) {
+    showOpened(state);
+    var run = state.run;
+    if (!state.stepping || !run || !run.timelineInfo) return;
     var info = run.timelineInfo();
     slider.max = String(info.count);
     slider.value = String(info.position);
     var where = Words.text('timeline.where', {step: Words.number(info.position), count: Words.number(info.count)});
     document.getElementById('timeline-where').textContent = where;
     slider.setAttribute('aria-valuetext', where);
-    var stuck = info.ended || !Controls.enabled();
+    var stuck = info.ended || !state.enabled;
     slider.disabled = stuck;
     document.getElementById('timeline-first').disabled = document.getElementById('timeline-back').disabled =
         stuck || info.position === 0;
@@ -139,25 +123,20 @@ var TimelinePanel = (function() {
     showCompare();
   }
 
-  var back = function() {
-    var info = Page.run().timelineInfo();
-    if (info.position > 0 && !info.ended) go(info.position - 1);
-  };
-  var last = function() { go(Page.run().timelineInfo().count); };
-  document.getElementById('timeline-first').addEventListener('click', function() { go(0); });
-  document.getElementById('timeline-back').addEventListener('click', back);
-  document.getElementById('timeline-last').addEventListener('click', last);
-  slider.addEventListener('input', function() { go(Number(slider.value)); });
+  document.getElementById('timeline-first').addEventListener('click', function() { Lesson.first(); });
+  document.getElementById('timeline-back').addEventListener('click', function() { Lesson.back(); });
+  document.getElementById('timeline-last').addEventListener('click', function() { Lesson.last(); });
+  slider.addEventListener('input', function() { Lesson.go(Number(slider.value)); });
   // The lesson's keys, on its own controls: never the canvas's, which are the program's.
   document.getElementById('stepper').addEventListener('keydown', function(event) {
-    var run = Page.run();
+    var run = Lesson.state.run;
     if (!run || !run.timelineInfo || document.getElementById('step-next').disabled) return;
     var inList = list.contains(event.target);
     var key = event.key, act = null;
     if (event.altKey && !event.ctrlKey && !event.metaKey) {
-      act = {ArrowLeft: back, ArrowRight: StepPanel.next, Home: function() { go(0); }, End: last}[key] || null;
+      act = {ArrowLeft: Lesson.back, ArrowRight: Lesson.next, Home: Lesson.first, End: Lesson.last}[key] || null;
     } else if (inList && !event.altKey && !event.ctrlKey && !event.metaKey) {
-      act = {',': back, '.': StepPanel.next}[key] || null;
+      act = {',': Lesson.back, '.': Lesson.next}[key] || null;
     }
     if (!act) return;
     event.preventDefault();
@@ -165,43 +144,10 @@ var TimelinePanel = (function() {
   });
 
   return Page.add({
-    go: go,
+    show: show,
     reset: function() {
       s.compare = null;
-      s.opened = null;
-      showOpened();
       list.textContent = '';
-    },
-    redraw: function() {
-      show();
-      showOpened();
-    },
-    // An address with &at=N opens held at step N of the session it links: the steps up to it
-    // are made as Next makes them, a slice at a time so that the page stays live, and no
-    // further than the session goes (a free run has no steps to go to: boot.js leaves &at out
-    // without a session).
-    opened: function(run) {
-      var address = run.options.address, n = address ? address.at : null;
-      if (n === null || !StepPanel.on()) return;
-      var note = document.getElementById('timeline-note');
-      var walk = function() {
-        if (Page.run() !== run) return;
-        var until = performance.now() + kSliceMs, info = run.timelineInfo();
-        while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
-          if (run.glutStep() === null) break;
-          info = run.timelineInfo();
-        }
-        if (info.count < n && !info.ended && info.replaying) {
-          note.textContent = Words.text('address.walking', {step: Words.number(n), done: Words.number(info.count)});
-          note.hidden = false;
-          return setTimeout(walk, 0);
-        }
-        // Past the session's end, its last step, and the page says so.
-        s.opened = info.count < n ? info.count : null;
-        showOpened();
-        go(Math.min(n, info.count));
-      };
-      walk();
     },
   });
 })();

@@ -30,6 +30,19 @@ var Words = (function() {
     count: function(key, n) {
       return words.text(words.plural(key, n), {n: words.number(n)});
     },
+    // A call of the captured frame by its place, with the part of the model it draws where
+    // its lines (the frame's, web/lesson/frame_capture.js) label one: a material's call names
+    // what it colours, any other the part drawn at the level above it.
+    callName: function(lines, place, name) {
+      var label = null;
+      if (lines && lines[place]) {
+        label = lines[place].label || null;
+        for (var k = place - 1; k >= 0 && label === null; k--) {
+          if (lines[k].label && lines[k].depth === lines[place].depth - 1) label = lines[k].label;
+        }
+      }
+      return words.text(label ? 'experiment.call' : 'experiment.callAlone', {name: name, n: place + 1, label: label});
+    },
     // Every word of the page in the language, at once, without restarting anything: the
     // program, its record and the Events view's lines stay as they are.
     apply: function() {

@@ -1,0 +1,250 @@
+// The lesson's one state, and the controller that changes it. What the lesson shows is here, in
+// one object (Lesson.state): whether a program runs, is paused or held in step mode, what the
+// next steps would be, the step shown (its event, the record before and after it, the lines it
+// ran, whether it asked for a frame, its notes, the prediction's marks), the frame captured,
+// the session this run replays. Every step goes through here (Next, Back, a jump, an input
+// delivered live in step mode, a replay's step, an address's &at), and after each change the
+// registry tells every panel once (Page.show(state)); each panel draws itself from the state,
+// and acts only through the controller's functions. GLUT's loop publishes, the lesson keeps one
+// state, panels listen: the design the page teaches.
+var Lesson = (function() {
+  var kSliceMs = 30; // the longest a slice of an &at walk holds the page
+  var state = {
+    run: null,          // the current run's Module, once it has started
+    enabled: false,     // a program runs, and its controls act
+    ended: false,       // the program has ended (exit)
+    paused: false,      // its idle handler is unregistered
+    stepping: false,    // step mode: each handler call waits for Next
+    pending: null,      // in step mode, what the next steps would be: {queue, frame, idle}
+    step: null,         // the step shown: {id, event, before, after, askedFrame, frameWaiting, ran, notes, marks}
+    record: null,       // the record that step mode shows: after the step shown, or as step mode found it
+    predicting: false,  // predict, then check
+    asking: null,       // while predicting: the input that the next step delivers, to predict
+    answer: null,       // the learner's prediction for it: {handler, fields, frame}
+    score: {right: 0, steps: 0},
+    captureAsked: false, // Capture one frame pressed, and its frame not drawn yet
+    frame: null,        // the frame captured last: {id, calls, lines}
+    replay: {replays: false, notes: [], endNotes: []}, // the session this run replays, or did
+    walk: null,         // an address's &at walking there: {to, done}
+    pastEnd: null,      // the session's count of steps where &at asked for a step past its end
+  };
+  var runs = null;      // the page's runs (run.js): startAgain(options)
+  var stepIds = 0;
+
+  // Every panel told, once, of the state as it now stands.
+  function show() {
+    var run = state.run;
+    state.asking = state.predicting && run && run.glutNextStep ? waitingInput(run) : null;
+    Page.show(state);
+  }
+  function set(changes) {
+    Object.keys(changes).forEach(function(k) { state[k] = changes[k]; });
+    show();
+  }
+
+  // The input that the next step delivers, if it delivers one: the timeline's next step where
+  // the lesson went back, else GLUT's.
+  function waitingInput(run) {
+    var info = run.timelineInfo(), next = info.position < info.count ? run.timelineEvent(info.position + 1) : run.glutNextStep();
+    return next && next.what !== 'idle' && next.what !== 'display' ? next : null;
+  }
+
+  // The prediction said for the input that this step delivered, against what the program did:
+  // the handler GLUT called, the fields it changed, whether it asked for a frame.
+  function marks(run, said, event, before, after, askedFrame) {
+    if (!said || !event || event.what === 'idle' || event.what === 'display') return null;
+    var handler = run.handlerOf(event), changed = run.recordChanges(before, after);
+    var saidHandler = said.handler === 'none' ? null : said.handler;
+    var m = {handler: {said: saidHandler, truth: handler, right: saidHandler === handler && said.handler !== null},
+             fields: {said: said.fields,
+                      truth: changed.map(function(f) { return f + ' ' + run.valueText(f, before[f]) + ' \u2192 ' + run.valueText(f, after[f]); }),
+                      right: said.fields.length === changed.length && changed.every(function(f) { return said.fields.indexOf(f) >= 0; })},
+             frame: {said: said.frame, truth: askedFrame, right: said.frame === askedFrame}};
+    state.score = {right: state.score.right + (m.handler.right && m.fields.right && m.frame.right ? 1 : 0),
+                   steps: state.score.steps + 1};
+    return m;
+  }
+
+  // A teacher's notes on the call this step replayed, and those of the session's end.
+  function notesOf(event) {
+    var call = event && event.replayed && event.call !== undefined ? event.call : null;
+    var notes = call === null ? [] : state.replay.notes.filter(function(n) { return n[0] === call; })
+        .map(function(n) { return {text: n[1], language: n[2]}; });
+    notes = notes.concat(state.replay.endNotes);
+    state.replay.endNotes = [];
+    return notes;
+  }
+
+  // The next frame drawn, captured while make() runs, for the step that draws it; the frame
+  // asked for stays asked.
+  function capturing(run, make) {
+    run.captureFrame(true);
+    var made = make();
+    if (!state.captureAsked) run.captureFrame(false);
+    return made;
+  }
+
+  // A step made: {event, before, after, askedFrame}, shown.
+  function stepped(run, made, said) {
+    if (!made) return null;
+    state.step = {id: ++stepIds, event: made.event, before: made.before, after: made.after, askedFrame: made.askedFrame,
+                  frameWaiting: !!(state.pending && state.pending.frame), ran: run.sourceRan(), notes: notesOf(made.event),
+                  marks: marks(run, said, made.event, made.before, made.after, made.askedFrame)};
+    state.record = made.after;
+    state.answer = null;
+    show();
+    return made.event;
+  }
+
+  // The program put at step n of its timeline, as that step showed it.
+  function go(n, said) {
+    var run = state.run, result = null;
+    var isFrame = n > 0 && run.timelineEvent(n).what === 'display';
+    var walk = function() {
+      result = run.timelineGo(n);
+      return result;
+    };
+    if (isFrame) capturing(run, walk);
+    else walk();
+    if (!result) return null;
+    return stepped(run, result, said || null);
+  }
+
+  // Next: one step. Where the lesson went back on its timeline, it walks the steps gone back
+  // from, unless an input waits to be delivered there.
+  function next() {
+    var run = state.run, info = run.timelineInfo(), said = state.asking ? state.answer || emptyAnswer() : null;
+    if (info.position < info.count && (info.replaying || !state.pending || !state.pending.queue.length))
+      return go(info.position + 1, said);
+    var before = run.sceneState(), asked = run.glutRedisplays();
+    run.sourceClear();
+    var event = capturing(run, run.glutStep);
+    return stepped(run, {event: event, before: before, after: run.sceneState(), askedFrame: run.glutRedisplays() > asked}, said);
+  }
+  function emptyAnswer() {
+    return {handler: null, fields: [], frame: false};
+  }
+
+  // An address's &at=N: held at step N of the session it links, the steps up to it made as Next
+  // makes them, a slice at a time so that the page stays live, and no further than the session
+  // goes.
+  function walkTo(run, n) {
+    var slice = function() {
+      if (state.run !== run) return;
+      var until = performance.now() + kSliceMs, info = run.timelineInfo();
+      while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
+        if (run.glutStep() === null) break;
+        info = run.timelineInfo();
+      }
+      if (info.count < n && !info.ended && info.replaying) {
+        set({walk: {to: n, done: info.count}});
+        return setTimeout(slice, 0);
+      }
+      state.walk = null;
+      state.pastEnd = info.count < n ? info.count : null;
+      go(Math.min(n, info.count));
+    };
+    slice();
+  }
+
+  var lesson = {
+    state: state,
+    set: set,
+    show: show,
+    // The page's runs, which start and end the program (run.js).
+    useRuns: function(r) { runs = r; },
+    startFirst: function(how) { runs.startFirst(how); },
+    startAgain: function(options) { runs.startAgain(options); },
+
+    // A run's runtime is ready: it is the current one, its controls act.
+    started: function(run) {
+      set({run: run, enabled: true, ended: false});
+    },
+    // The program has entered GLUT's loop: where the address asks for it (#paused holds every
+    // run of the page), one space press (a replay is held paused at its end instead); and the
+    // step an address's &at opens at.
+    mainLoop: function(run) {
+      if (Boot.options.paused && !state.replay.replays) run.glutPressKey(32);
+      var address = run.options.address;
+      if (address && address.at !== null && state.stepping) walkTo(run, address.at);
+    },
+    ended: function() { set({enabled: false, ended: true}); },
+    stopped: function() { set({enabled: false}); },
+
+    next: next,
+    go: go,
+    back: function() {
+      var info = state.run.timelineInfo();
+      if (info.position > 0 && !info.ended) go(info.position - 1);
+    },
+    first: function() { go(0); },
+    last: function() { go(state.run.timelineInfo().count); },
+    skip: function(step, on) {
+      var run = state.run, compared = run.timelineSkip(step, on);
+      if (!compared) return null;
+      go(run.timelineInfo().position);
+      return compared;
+    },
+
+    // Step mode on or off: the record as it stands, and no step shown yet.
+    setStepping: function(on) {
+      var run = state.run;
+      state.stepping = on;
+      state.step = null;
+      state.record = on ? run.sceneState() : null;
+      run.glutStepping(on);
+      show();
+    },
+
+    // Predict, then check: on or off, the score from zero; the learner's answer as it stands.
+    setPredicting: function(on) { set({predicting: on, score: {right: 0, steps: 0}, answer: null, step: state.step && Object.assign({}, state.step, {marks: null})}); },
+    answer: function(said) { state.answer = said; },
+
+    // Capture one frame: the next frame drawn, asked for now.
+    captureFrame: function() {
+      var run = state.run;
+      state.captureAsked = true;
+      run.captureFrame(true);
+      run.glutRedisplay();
+      show();
+    },
+    // An experiment changed the frame's state: what the page says of it, drawn again.
+    experimented: show,
+
+    // The session this run replays (null: none), with its notes; and its end, with the notes at
+    // its end, shown with the step that ended it.
+    replaying: function(session) {
+      set({replay: {replays: !!session, notes: session ? session.notes : [], endNotes: []}});
+    },
+    replayEnded: function(count) {
+      state.replay.endNotes = state.replay.notes.filter(function(n) { return n[0] === count; })
+          .map(function(n) { return {text: n[1], language: n[2]}; });
+    },
+
+    // The words that the state holds (a frame's lines), in the page's language now.
+    redraw: function() {
+      var frame = state.frame;
+      if (frame && state.run && state.run.frameLines) frame.lines = state.run.frameLines(frame.calls);
+    },
+        // A new run: nothing of the last one's steps, frame, session or walk is its.
+    reset: function() {
+      Object.assign(state, {run: null, enabled: false, ended: false, paused: false, pending: null, step: null,
+                            record: null, asking: null, answer: null, score: {right: 0, steps: 0},
+                            captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
+                            walk: null, pastEnd: null});
+    },
+
+    // What GLUT tells the page, into the state.
+    hooks: function(run) {
+      return {
+        onIdleChange: function(registered) { set({paused: !registered}); },
+        onSteppingChange: function(pending) { set({pending: pending}); },
+        onFrameCaptured: function() {
+          var calls = run.capturedFrame();
+          set({captureAsked: false, frame: {id: ++stepIds, calls: calls, lines: run.frameLines(calls)}});
+        },
+      };
+    },
+  };
+  return Page.lesson(lesson);
+})();
