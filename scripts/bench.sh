@@ -22,9 +22,8 @@ build="$repo_root/build-bench"
 logs="$build/logs"
 mkdir -p "$logs"
 
-cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
-    -DBUILD_TESTING=ON -DRING_SCENE_BENCH=ON >"$logs/configure.log" 2>&1 ||
-    { cat "$logs/configure.log" >&2; echo "bench.sh: the benchmarks could not be configured (log: $logs/configure.log)" >&2; exit 1; }
+: >"$logs/configure.log"
+logged "$logs/configure.log" "bench.sh: the benchmarks could not be configured" cmake -S "$repo_root" --preset bench || exit 1
 cmake --build "$build" --parallel "$jobs" --target ring_scene_frame_bench \
     ring_scene_process_bench ring-scene-frame-timer
 # The Windows build and the page are measured only where they build; their rows read n/a else.

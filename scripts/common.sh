@@ -1,6 +1,7 @@
 # Shared by the project's scripts: the packages every build needs and their installation
-# (ensure_packages, which waits for another installer's locks), build parallelism, the virtual X server (start_virtual_display,
-# display_answers), and the browser with the browser tests' npm packages (ensure_browser).
+# (ensure_packages, which waits for another installer's locks), build parallelism, a build's
+# logged step (logged), the virtual X server (start_virtual_display, display_answers), and the
+# browser with the browser tests' npm packages (ensure_browser).
 # shellcheck shell=bash
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -111,6 +112,18 @@ wait_for_package_locks() {
         sleep 1
         waited=$((waited + 1))
     done
+}
+
+# Runs a step of a build (the command after the log's path and what the step is), its output
+# added to the log; where it fails, the log's last lines and one line that says which step
+# failed and where its log is, and a failure.
+logged() {
+    local log=$1 what=$2
+    shift 2
+    "$@" >>"$log" 2>&1 && return 0
+    tail -n 40 "$log" >&2
+    echo "$what (log: $log)" >&2
+    return 1
 }
 
 # Runs the command when the script exits, after whatever EXIT trap the script already has.

@@ -10,10 +10,10 @@ ensure_packages "${build_packages[@]}"
 # The build's output goes to a log, shown in part and named when a step fails.
 mkdir -p "$repo_root/build"
 log="$repo_root/build/build.log"
-cmake -S "$repo_root" -B "$repo_root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; echo "run.sh: the build could not be configured (log: $log)" >&2; exit 1; }
-cmake --build "$repo_root/build" --parallel "$jobs" --target ring-scene >>"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; echo "run.sh: the program did not build (log: $log)" >&2; exit 1; }
+: >"$log"
+logged "$log" "run.sh: the build could not be configured" cmake -S "$repo_root" --preset desktop || exit 1
+logged "$log" "run.sh: the program did not build" cmake --build "$repo_root/build" --parallel "$jobs" --target ring-scene ||
+    exit 1
 program="$repo_root/build/ring-scene"
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -75,12 +75,12 @@ if [ -n "$freeglut_tarball" ]; then
     rm -rf "$source_dir" && mkdir -p "$source_dir"
     tar -xzf "$freeglut_tarball" -C "$source_dir" --strip-components=1
     log="$build/freeglut-build.log"
-    { cmake -S "$source_dir" -B "$build/freeglut-build" -DCMAKE_BUILD_TYPE=Release \
-        -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF \
-        -DCMAKE_INSTALL_PREFIX="$build/freeglut" &&
-        cmake --build "$build/freeglut-build" --parallel "$jobs" &&
-        cmake --install "$build/freeglut-build"; } >"$log" 2>&1 ||
-        { tail -n 40 "$log" >&2; echo "test.sh: $freeglut_tarball did not build (log: $log)" >&2; exit 1; }
+    : >"$log"
+    failed="test.sh: $freeglut_tarball did not build"
+    logged "$log" "$failed" cmake -S "$source_dir" -B "$build/freeglut-build" -DCMAKE_BUILD_TYPE=Release \
+        -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$build/freeglut" || exit 1
+    logged "$log" "$failed" cmake --build "$build/freeglut-build" --parallel "$jobs" || exit 1
+    logged "$log" "$failed" cmake --install "$build/freeglut-build" || exit 1
     glut_args=(-DGLUT_INCLUDE_DIR="$build/freeglut/include"
         -DGLUT_glut_LIBRARY="$build/freeglut/lib/libglut.so")
     # Inside the build tree, so left out of an installed program's run path: the installed copy
@@ -123,10 +123,10 @@ if [ "$with_release" -eq 1 ]; then
     release=(-DRING_SCENE_RELEASE_TESTS=ON)
 fi
 
-cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DRING_SCENE_REQUIRE_TESTS=ON -DRING_SCENE_WARNINGS_AS_ERRORS=ON -DRING_SCENE_SANITIZE=ON \
-    "${glut_args[@]}" "${windows[@]}" "${web[@]}" "${release[@]}" >"$log" 2>&1 ||
-    { cat "$log" >&2; echo "test.sh: the tests could not be configured (log: $log)" >&2; exit 1; }
+: >"$log"
+# The tests' tree: its preset, with where the test suite's other builds are.
+logged "$log" "test.sh: the tests could not be configured" cmake -S "$repo_root" -B "$build" --preset tests \
+    "${glut_args[@]}" "${windows[@]}" "${web[@]}" "${release[@]}" || exit 1
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"

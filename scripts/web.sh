@@ -49,12 +49,12 @@ rm -f "$page" "$seeded"
 targets=(ring-scene)
 [ "$with_tests" -eq 0 ] || targets+=(ring-scene-seeded)
 log="$out/build.log"
-timeout 300 emcmake cmake -S "$repo_root" -B "$out/build" -DCMAKE_BUILD_TYPE=Release \
+: >"$log"
+logged "$log" "web.sh: the web build could not be configured" timeout 300 emcmake cmake -S "$repo_root" --preset web \
     -DBUILD_TESTING="$([ "$with_tests" -eq 1 ] && echo ON || echo OFF)" \
-    -DRING_SCENE_WARNINGS_AS_ERRORS="$with_tests" >"$log" 2>&1 ||
-    { cat "$log" >&2; fail "the web build could not be configured (log: $log)"; }
-timeout 600 cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}" >>"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; fail "the page did not build (log: $log)"; }
+    -DRING_SCENE_WARNINGS_AS_ERRORS="$with_tests" || exit 1
+logged "$log" "web.sh: the page did not build" timeout 600 cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}" ||
+    exit 1
 
 # Each page appears only once it is complete.
 for built in "${targets[@]}"; do

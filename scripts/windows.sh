@@ -131,15 +131,15 @@ glut="$out/freeglut"
 if [ ! -f "$glut/lib/libfreeglut_static.a" ]; then
     echo "Cross-building freeglut from $(basename "$freeglut_dir")" >&2
     glut_log="$out/freeglut-build.log"
-    timeout 300 cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    : >"$glut_log"
+    logged "$glut_log" "windows.sh: freeglut's cross build could not be configured" \
+        timeout 300 cmake -S "$freeglut_dir" -B "$out/freeglut-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" >"$glut_log" 2>&1 ||
-        { tail -n 40 "$glut_log" >&2; fail "freeglut's cross build could not be configured (log: $glut_log)"; }
+        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$glut" || exit 1
     # freeglut's own warnings stay in the log.
-    timeout 600 cmake --build "$out/freeglut-build" --parallel "$jobs" >>"$glut_log" 2>&1 ||
-        { tail -n 40 "$glut_log" >&2; fail "freeglut did not build (log: $glut_log)"; }
-    cmake --install "$out/freeglut-build" >>"$glut_log" 2>&1 ||
-        { tail -n 40 "$glut_log" >&2; fail "freeglut did not install (log: $glut_log)"; }
+    logged "$glut_log" "windows.sh: freeglut did not build" timeout 600 cmake --build "$out/freeglut-build" --parallel "$jobs" ||
+        exit 1
+    logged "$glut_log" "windows.sh: freeglut did not install" cmake --install "$out/freeglut-build" || exit 1
 fi
 
 targets=(ring-scene)
@@ -156,12 +156,12 @@ if [ "$with_bench" -eq 1 ]; then
     rm -f "$out/ring-scene-frame-timer.exe"
 fi
 program_log="$out/program-build.log"
-cmake -S "$repo_root" -B "$out/program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release "${testing[@]}" -DGLUT_INCLUDE_DIR="$glut/include" \
-    -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" >"$program_log" 2>&1 ||
-    { tail -n 40 "$program_log" >&2; fail "the program's cross build could not be configured (log: $program_log)"; }
-cmake --build "$out/program" --parallel "$jobs" --target "${targets[@]}" >>"$program_log" 2>&1 ||
-    { tail -n 40 "$program_log" >&2; fail "the program did not build (log: $program_log)"; }
+: >"$program_log"
+logged "$program_log" "windows.sh: the program's cross build could not be configured" \
+    cmake -S "$repo_root" -B "$out/program" --preset windows "${testing[@]}" -DGLUT_INCLUDE_DIR="$glut/include" \
+    -DGLUT_glut_LIBRARY="$glut/lib/libfreeglut_static.a" || exit 1
+logged "$program_log" "windows.sh: the program did not build" cmake --build "$out/program" --parallel "$jobs" --target "${targets[@]}" ||
+    exit 1
 
 # Only Windows' own DLLs may be imported.
 imports=$(x86_64-w64-mingw32-objdump -p "$out/program/ring-scene.exe" | sed -n 's/^\s*DLL Name: //p')

@@ -39,7 +39,7 @@ test('shows the desktop picture at the state it pauses in', async (t) => {
 // draw, both unbound) and 31 of the fixed-function emulation, which sets the lights, the
 // material, the matrices, the program and the attributes anew for every draw. Firefox's shader
 // compiler drops the colour attribute that the emulation's shaders declare and never use, so
-// there the emulation's default value for it is never sent (see web/glut.js) and one attribute
+// there the emulation's default value for it is never sent (see web/glut/glut.js) and one attribute
 // array fewer is disabled after the draw: 33 calls. The frame adds three: the clear, the flush
 // and the error check. Nothing is uploaded: a shape drawn from client memory again would upload
 // its vertices every frame.

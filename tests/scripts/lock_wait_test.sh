@@ -14,15 +14,22 @@ lock=/var/lib/dpkg/lock-frontend
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
 
-# Holds the lock until its input closes, and says when it has it.
+# Holds a lock on the file (default dpkg's) until its input closes, and says when it has it: a
+# POSIX write lock as dpkg takes it, or with ofd, an open file description's lock, which is the
+# same lock to apt and one that the wait does not see.
 hold_lock() {
-    coproc holder { exec python3 -c 'import fcntl, sys
-f = open(sys.argv[1], "a")
-fcntl.lockf(f, fcntl.LOCK_EX)
+    local file=${1:-$lock} kind=${2:-posix}
+    coproc holder { exec python3 -c 'import fcntl, os, struct, sys
+if sys.argv[2] == "ofd":
+    fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o640)
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLKW, struct.pack("hh4xqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0))
+else:
+    f = open(sys.argv[1], "a")
+    fcntl.lockf(f, fcntl.LOCK_EX)
 print("held", flush=True)
-sys.stdin.read()' "$lock"; }
+sys.stdin.read()' "$file" "$kind"; }
     local line
-    read -r -t 30 line <&"${holder[0]}" || { echo "FAIL: the test could not take $lock within 30 s"; exit 1; }
+    read -r -t 30 line <&"${holder[0]}" || { echo "FAIL: the test could not take $file within 30 s"; exit 1; }
     [ "$line" = held ] || { echo "FAIL: the lock holder said $line"; exit 1; }
 }
 
@@ -36,18 +43,24 @@ wait_for_text() {
     echo "FAIL: \"$text\" did not appear in $file within 30 s:"; cat "$file"; exit 1
 }
 
+# The background job (pid) waits while the lock is held, its log saying the text; released, the
+# lock lets it go on, and it ends well.
+expect_wait_then_success() {
+    local job=$1 log=$2 text=$3 what=$4
+    wait_for_text "$log" "$text"
+    kill -0 "$job" 2>/dev/null || { echo "FAIL: $what ended while the lock was held"; cat "$log"; exit 1; }
+    eval "exec ${holder[1]}>&-"
+    wait "$holder_PID"
+    local status=0
+    wait "$job" || status=$?
+    [ "$status" -eq 0 ] || { echo "FAIL: $what failed ($status) once the lock was released:"; cat "$log"; exit 1; }
+}
+
 # Held, then released: the wait says whom it waits for, is still waiting after saying it, and
 # ends well once the holder lets go.
 hold_lock
 wait_for_package_locks 60 2>"$work/wait.log" &
-waiter=$!
-wait_for_text "$work/wait.log" "is held by process $holder_PID (python3)"
-kill -0 "$waiter" 2>/dev/null || { echo "FAIL: the wait ended while the lock was held"; cat "$work/wait.log"; exit 1; }
-eval "exec ${holder[1]}>&-"
-wait "$holder_PID"
-status=0
-wait "$waiter" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: the wait failed ($status) once the lock was released"; cat "$work/wait.log"; exit 1; }
+expect_wait_then_success $! "$work/wait.log" "is held by process $holder_PID (python3)" "the wait"
 
 # Held past the bound: the wait fails, and says who held it.
 hold_lock
@@ -59,28 +72,15 @@ grep -qF "$lock is still held by process $holder_PID (python3) after 1 s" "$work
 eval "exec ${holder[1]}>&-"
 wait "$holder_PID"
 
-# The download cache's lock, held as an open file description's lock: the same lock to apt,
-# unseen by the wait (which reads POSIX locks), as a lock taken after the wait had looked.
-cache_lock=/var/cache/apt/archives/lock
+# The download cache's lock, taken after the wait had looked (as the wait does not see an open
+# file description's lock): apt fails on it, and the installation waits and tries again.
 package=hello
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     apt-get remove -y -qq "$package" >/dev/null
 fi
-coproc cache_holder { exec python3 -c 'import fcntl, os, struct, sys
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o640)
-fcntl.fcntl(fd, fcntl.F_OFD_SETLKW, struct.pack("hh4xqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0))
-print("held", flush=True)
-sys.stdin.read()' "$cache_lock"; }
-read -r -t 30 line <&"${cache_holder[0]}" || { echo "FAIL: the test could not take $cache_lock within 30 s"; exit 1; }
+hold_lock /var/cache/apt/archives/lock ofd
 ensure_packages "$package" 2>"$work/race.log" &
-installer=$!
-wait_for_text "$work/race.log" "Another installer took a lock as apt started"
-kill -0 "$installer" 2>/dev/null || { echo "FAIL: the installation ended while the cache's lock was held"; cat "$work/race.log"; exit 1; }
-eval "exec ${cache_holder[1]}>&-"
-wait "$cache_holder_PID"
-status=0
-wait "$installer" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: the installation failed ($status) once the lock was released:"; cat "$work/race.log"; exit 1; }
+expect_wait_then_success $! "$work/race.log" "Another installer took a lock as apt started" "the installation"
 dpkg-query -W -f='${Status}' "$package" | grep -q 'install ok installed' ||
     { echo "FAIL: $package is not installed"; cat "$work/race.log"; exit 1; }
 apt-get remove -y -qq "$package" >/dev/null

@@ -3,13 +3,13 @@
 flags record it.
 
 The handler files are compiled for the page to LLVM IR with -fsanitize-coverage=inline-bool-flag
-and debug lines (web/web.cmake). Each function of a file gets an array of flags, one a basic
+and debug lines (web/build/web.cmake). Each function of a file gets an array of flags, one a basic
 block, that the block sets when it runs. This script reads each file's IR and:
 
 - maps every flag to the lines of the file that its block runs, from the IR's debug locations;
 - gives the arrays of the file's own functions names of their own (they are private to the
   file otherwise), so that the page can find them, and compiles the IR into the page's object;
-- writes the table of those arrays for web/source_view.cpp (source_arrays.inc) and, for the
+- writes the table of those arrays for web/lesson/source_view.cpp (source_arrays.inc) and, for the
   page, the files' text with the flags' lines (source_map.js).
 
     source_lines.py OUT_DIR SOURCE_ROOT COMPILER [FLAG ...] -- SOURCE ... -- IR ...
@@ -158,7 +158,7 @@ def main(argv):
         files.append(unit)
 
     with open(os.path.join(out_dir, 'source_arrays.inc'), 'w', encoding='utf-8') as f:
-        f.write('// Made by web/source_lines.py from the handler files\' IR: every array of coverage\n'
+        f.write('// Made by web/build/source_lines.py from the handler files\' IR: every array of coverage\n'
                 '// flags that the page reads, in the order of source_map.js.\n')
         arrays = [a for unit in files for a in unit['arrays']]
         for a in arrays:
@@ -170,7 +170,7 @@ def main(argv):
     page_map = [{'path': u['path'], 'text': u['text'],
                  'flags': [lines for a in u['arrays'] for lines in a['lines']]} for u in files]
     with open(os.path.join(out_dir, 'source_map.js'), 'w', encoding='utf-8') as f:
-        f.write('// Made by web/source_lines.py: the handler files, and the lines that each of their\n'
+        f.write('// Made by web/build/source_lines.py: the handler files, and the lines that each of their\n'
                 '// coverage flags stands for, in the order of the flags that the page reads.\n')
         f.write('var SourceMap = %s;\n' % json.dumps(page_map, ensure_ascii=False, separators=(',', ':')))
 

@@ -85,17 +85,12 @@ var LibraryRingSceneGlutLoop = {
       GlutLoop.listeners.slice().forEach(function(listener) { listener(message); });
     },
     // Around every frame, until the function given is called; once, around the next frame only.
-    aroundFrames: function(around) {
-      var entry = {begin: around.begin, end: around.end, once: false};
-      GlutLoop.arounds.push(entry);
-      return function() {
-        var at = GlutLoop.arounds.indexOf(entry);
-        if (at >= 0) GlutLoop.arounds.splice(at, 1);
-      };
-    },
+    aroundFrames: function(around) { return GlutLoop.addAround(around, false); },
     aroundNextFrame: function(around) {
-      if (GlutLoop.ended) return function() {};
-      var entry = {begin: around.begin, end: around.end, once: true};
+      return GlutLoop.ended ? function() {} : GlutLoop.addAround(around, true);
+    },
+    addAround: function(around, once) {
+      var entry = {begin: around.begin, end: around.end, once: once};
       GlutLoop.arounds.push(entry);
       return function() {
         var at = GlutLoop.arounds.indexOf(entry);
