@@ -122,16 +122,18 @@ void __wrap_glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
            {ints(static_cast<int>(face)), ints(static_cast<int>(pname)), values(pname, params)});
     __real_glMaterialfv(face, pname, params);
 }
-void __wrap_glPushMatrix() {
-    argumentsAt();
-    record("glPushMatrix", {});
-    __real_glPushMatrix();
-}
-void __wrap_glPopMatrix() {
-    argumentsAt();
-    record("glPopMatrix", {});
-    __real_glPopMatrix();
-}
+// The calls that take no arguments: recorded, then made.
+#define RING_SCENE_WRAP_WITHOUT_ARGUMENTS(name)                                                    \
+    void __wrap_##name() {                                                                         \
+        argumentsAt();                                                                             \
+        record(#name, {});                                                                         \
+        __real_##name();                                                                           \
+    }
+RING_SCENE_WRAP_WITHOUT_ARGUMENTS(glPushMatrix)
+RING_SCENE_WRAP_WITHOUT_ARGUMENTS(glPopMatrix)
+RING_SCENE_WRAP_WITHOUT_ARGUMENTS(glFlush)
+RING_SCENE_WRAP_WITHOUT_ARGUMENTS(glutSwapBuffers)
+#undef RING_SCENE_WRAP_WITHOUT_ARGUMENTS
 void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (const float* v = argumentsAt())
         x = v[0], y = v[1], z = v[2];
@@ -150,20 +152,10 @@ void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z) {
     record("glScalef", {floats(x), floats(y), floats(z)});
     __real_glScalef(x, y, z);
 }
-void __wrap_glFlush() {
-    argumentsAt();
-    record("glFlush", {});
-    __real_glFlush();
-}
 GLenum __wrap_glGetError() {
     argumentsAt();
     record("glGetError", {});
     return __real_glGetError();
-}
-void __wrap_glutSwapBuffers() {
-    argumentsAt();
-    record("glutSwapBuffers", {});
-    __real_glutSwapBuffers();
 }
 void __wrap_glutSolidSphere(GLdouble radius, GLint slices, GLint stacks) {
     argumentsAt();

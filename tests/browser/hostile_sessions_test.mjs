@@ -9,15 +9,12 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitInPage } from './support/browser.mjs';
-import { f32, focusCanvas, forEachBrowser, kFactor, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
+import { f32, focusCanvas, forEachBrowser, kFactor, kFirstRecord, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
 import { expectQuietWhilePaused, watchTimers } from './support/loop.mjs';
-import { replayFile, replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
+import { dropSession, replayFile, replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
 
 const kRefused = ' Nothing of it was replayed: the program runs as if the page had been opened plainly.';
 const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
-// The program's first record, before any idle step.
-const kFirstRecord = { tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 1, zoom: 1, orbitAngle: 0,
-  spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 0, lastMouseY: 0 };
 const sessionText = (change, raw = {}) => {
   const s = JSON.stringify({ format: 1, program: 'ring-scene', version: process.env.RING_SCENE_VERSION,
     calls: [[0, 'r', 450, 250], [2, 'k', 43, 0, 0]], idle: 0, record: { tilt: -50 }, ...change });
@@ -62,6 +59,19 @@ const kFiles = [
     'Call 1 of this session, to onKey, has 1 values; a call to onKey has 3.'],
   ['a bad count after the last call', sessionText({ idle: -1 }),
     `The count after the last call of this session is no valid count of idle steps: ${iso('-1')}.`],
+  ['not JSON', 'hello', 'This is not a session: it is not JSON.'],
+  ['not a session', '{"calls": []}', 'This is not a session of this program.'],
+  ['another format', sessionText({ format: 2 }), `This session is in format ${iso('2')}; this page reads format 1.`],
+  ['too many idle steps', sessionText({ idle: 999999, calls: [[9, 'k', 43, 0, 0]] }),
+    'This session makes 1,000,008 idle steps; a session makes at most 1,000,000.'],
+  ['a key out of range', sessionText({ calls: [[0, 'k', 256, 0, 0]] }),
+    `This session has a value out of its range, call 1, its code: ${iso('256')}.`],
+  ['a position out of range', sessionText({ calls: [[0, 'v', 2 ** 31, 0]] }),
+    `This session has a value out of its range, call 1, its x: ${iso('2147483648')}.`],
+  ['an unknown kind', sessionText({ calls: [[0, 'r', 450, 250], [0, 'j', 1]] }),
+    `Call 2 of this session is of no kind that GLUT delivers: ${iso('"j"')}.`],
+  ['a negative count before a call', sessionText({ calls: [[-1, 'k', 43, 0, 0]] }),
+    `The count before call 1 of this session is no valid count of idle steps: ${iso('-1')}.`],
 ];
 const kLinks = [
   ['a kind nested 10 000 deep', linkCode(sessionText({ calls: [[0, 'KIND', 1]] }, { KIND: nested(10000) })),
@@ -125,6 +135,25 @@ test('a hostile file or link is refused with a short message naming its fault, n
   t.diagnostic(`the worst answer to a file: ${worst.toFixed(0)} ms`);
 });
 
+// Links cut short or altered: the page opens plainly, at its first record, and says why.
+test('a link cut short or altered is refused, and the page opens plainly', async (t) => {
+  const { page: recorder } = await browser.open(t);
+  await startRecording(recorder);
+  await pressUntil(recorder, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  const { link } = await stopRecording(recorder);
+  const code = link.split('#session=')[1];
+  const middle = Math.floor(code.length / 2);
+  for (const [what, changed] of [['cut short', code.slice(0, -6)],
+    ['altered', code.slice(0, middle) + (code[middle] === 'A' ? 'B' : 'A') + code.slice(middle + 1)]]) {
+    const { page: linked } = await browser.open(t, { url: `${pageUrl}#session=${changed}` });
+    assert.equal(await sessionStatus(linked), 'The session in this address is cut short or altered.' + kRefused, what);
+    assert.equal((await state(linked)).tilt, -50, `${what}: a call of the link was made`);
+    await linked.focus('#canvas');
+    await pressUntil(linked, '+', `the "+" after the ${what} link`, () => Module.sceneState().orbitSpeed === Math.fround(Math.fround(0.31) * Math.fround(1.01)));
+    await linked.close();
+  }
+});
+
 test('a folder chosen as a session is refused, and the page goes on', async (t) => {
   if (browser.skipUnless(t, 'cdp-folder')) return;
   const { page } = await browser.open(t);
@@ -160,13 +189,7 @@ test('a session file in UTF-16 with its byte order mark is replayed, and one tha
 // While a run loads there is no program to replay a session: the page says so at once.
 test('a session dropped while the program is starting is answered, not ignored', async (t) => {
   const { page } = await browser.open(t);
-  const said = await page.evaluate((json) => {
-    document.getElementById('restart').click();
-    const data = new DataTransfer();
-    data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-    return document.getElementById('session-status').textContent;
-  }, sessionText({ calls: [[0, 'r', 450, 250]], record: kFirstRecord }));
+  const said = await dropSession(page, sessionText({ calls: [[0, 'r', 450, 250]], record: kFirstRecord }), { restart: 'before' });
   assert.equal(said, 'The program is still starting: drop the session again once it runs.');
   await waitInPage(page, 'the new run', () => Module.glutCounters?.().frames > 0);
 });
@@ -188,13 +211,7 @@ test('a session dropped and Start again at once leave one run, the one the page 
   await startRecording(page);
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
   const recorded = await stopRecording(page);
-  await page.evaluate((json) => {
-    window.runBefore = Module;
-    const data = new DataTransfer();
-    data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-    document.getElementById('restart').click();
-  }, recorded.json);
+  await dropSession(page, recorded.json, { restart: 'after' });
   await waitInPage(page, 'the new run', () => Module !== window.runBefore && Module.glutCounters?.().frames > 0);
   await focusCanvas(page);
   await pressUntil(page, ' ', 'the pause of the new run', () => Module.sceneState().animating === 0);

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, drag, f32, fence, forEachBrowser, kFactor, pauseStill, state, view } from './support/page.mjs';
+import { canvasBox, drag, f32, fence, forEachBrowser, kFactor, pauseStill, state, touchScreen, view } from './support/page.mjs';
 import { compareWithDesktop, picture } from './support/pictures.mjs';
 
 forEachBrowser((browser) => {
@@ -59,7 +59,7 @@ test('drags pan and zoom with the desktop arithmetic, on and off the canvas', as
 
 test('one finger pans as a left drag does, two fingers pinch-zoom, a tap changes nothing', async (t) => {
   const { page } = await browser.open(t, {
-    beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }),
+    beforeLoad: touchScreen(),
   });
   await pauseStill(page);
   const box = await canvasBox(page);
@@ -102,7 +102,7 @@ test('one finger pans as a left drag does, two fingers pinch-zoom, a tap changes
 
 test('a drag cut short by the window losing the focus, or by a cancelled touch, holds no button', async (t) => {
   const { page } = await browser.open(t, {
-    beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }),
+    beforeLoad: touchScreen(),
   });
   await pauseStill(page);
   const box = await canvasBox(page);
@@ -168,7 +168,7 @@ test('drags and pinches go at the desktop\'s pace at pixel ratios 1, 2 and 3', a
   for (let i = 0; i < 60; i++) zoom = f32(zoom * kFactor);
   for (const ratio of [1, 2, 3]) {
     const { page } = await browser.open(t, {
-      beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio, hasTouch: true }),
+      beforeLoad: touchScreen({ ratio }),
     });
     const start = await pauseStill(page); // the click at the canvas's centre, 225, 125
     assert.deepEqual([start.lastMouseX, start.lastMouseY], [225, 125], `the centre at a ratio of ${ratio}`);

@@ -124,7 +124,7 @@ test('a teacher\'s note shows as text at its step in the stepped replay of the s
   };
   await stepOn(page);
   await replayFile(browser, page, recorded.json, 'noted-session');
-  await waitInPage(page, 'the replaying run, held', () => Module !== window.runBefore && Module.glutStep && /^Replaying/.test(document.getElementById('session-status').textContent));
+  await waitInPage(page, 'the replaying run, held', () => Module !== window.runBefore && Module.stepMake && /^Replaying/.test(document.getElementById('session-status').textContent));
   const check = (reached, from) => {
     assert.equal(reached.length, 1, `the note shown at one step only, from the ${from}`);
     assert.match(reached[0].last, /^Last step: special GLUT_KEY_UP \(101\) at \d+, \d+ \(replayed\)$/, `the note's step, from the ${from}`);

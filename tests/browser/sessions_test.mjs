@@ -3,10 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserNames, waitInPage } from './support/browser.mjs';
-import { browserFixture, f32, fence, forEachBrowser, kFactor, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
+import { browserFixture, f32, fence, forEachBrowser, kFactor, pageUrl, pauseStill, pressUntil, state, touchScreen } from './support/page.mjs';
 import { picture } from './support/pictures.mjs';
 import { nextStep, stepOn } from './support/lesson.mjs';
-import { recordEveryKind, replayFile, replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
+import { dropSession, recordEveryKind, replayFile, replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
 
 // Recorded in one browser, replayed in the other, in one test: nothing passes between them but
 // the session's text.
@@ -15,7 +15,7 @@ test('a session recorded in Chromium replays in Firefox to the same record', asy
   const chromium = browserFixture('chromium'), firefox = browserFixture('firefox');
   t.after(async () => { await chromium.close(); await firefox.close(); });
   await chromium.launch();
-  const recording = await chromium.open(t, { beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }) });
+  const recording = await chromium.open(t, { beforeLoad: touchScreen() });
   const recorded = await recordEveryKind(recording.page);
   await firefox.launch();
   const { page } = await firefox.open(t);
@@ -26,7 +26,7 @@ test('a session recorded in Chromium replays in Firefox to the same record', asy
 
 forEachBrowser((browser) => {
 test('a session of over 200 calls of every kind replays from its file and from its link to the same record and picture', async (t) => {
-  const { page } = await browser.open(t, { beforeLoad: (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }) });
+  const { page } = await browser.open(t, { beforeLoad: touchScreen() });
   const recorded = await recordEveryKind(page, (status) => assert.match(status, /^Recording from the program's start/));
   const session = JSON.parse(recorded.json);
   const kinds = new Set(session.calls.map((c) => c[1]));
@@ -58,7 +58,7 @@ test('a session of over 200 calls of every kind replays from its file and from i
   // On a phone, with another canvas size and three device pixels to a CSS pixel, the record is
   // the same; the program is then told of the canvas's own size.
   const onPhone = await browser.open(t, { url: recorded.link,
-    beforeLoad: (p) => p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }) });
+    beforeLoad: touchScreen({ width: 390, height: 844, ratio: 3, phone: true }) });
   assert.match(await replayedAll(onPhone.page), /the record is the one that was recorded\.$/);
   assert.deepEqual(await state(onPhone.page), recorded.state, 'replayed on a phone, the record is not the one recorded');
 });
@@ -81,7 +81,7 @@ test('recorded and replayed in step mode, a session is one recorded call a step,
   assert.equal(session.idle, 0);
 
   await replayFile(browser, page, recorded.json, 'stepped-session');
-  await waitInPage(page, 'the replaying run', () => Module !== window.runBefore && Module.glutStep);
+  await waitInPage(page, 'the replaying run', () => Module !== window.runBefore && Module.stepMake);
   assert.equal(await sessionStatus(page), 'Replaying a session of 3 calls.');
   const expected = ['reshape to 450 × 250 (replayed)', 'the frame asked for → onDisplay', 'an idle step → onIdle (replayed)',
     'the frame asked for → onDisplay', "keyboard '+' (43) at 0, 0 (replayed)", "keyboard ' ' (32) at 0, 0 (replayed)"];
@@ -103,56 +103,6 @@ test('recorded and replayed in step mode, a session is one recorded call a step,
   assert.ok(lines.includes("keyboard '+' (43) at 0, 0 → onKey: orbitSpeed 0.31 → 0.3131; no redisplay (replayed)"), lines.join('\n'));
 });
 
-// Bad sessions, as files and as links: each refused with its reason, none of its calls made,
-// and the page then answers real input.
-test('a bad session is refused with its reason, nothing of it is delivered, and the page answers input', async (t) => {
-  const good = { format: 1, program: 'ring-scene', version: '1', calls: [[0, 'r', 450, 250], [2, 'k', 43, 0, 0]], idle: 0,
-    record: { tilt: -50 } };
-  const session = (change) => JSON.stringify(Object.assign({}, good, change));
-  // A value quoted is isolated from the sentence around it (U+2068 ... U+2069).
-  const cases = [
-    ['not JSON', 'hello', 'This is not a session: it is not JSON.'],
-    ['not a session', '{"calls": []}', 'This is not a session of this program.'],
-    ['another format', session({ format: 2 }), 'This session is in format \u20682\u2069; this page reads format 1.'],
-    ['too long', session({ calls: Array.from({ length: 10001 }, () => [0, 'k', 43, 0, 0]) }),
-      'This session has 10,001 calls; a session holds at most 10,000.'],
-    ['too many idle steps', session({ idle: 999999, calls: [[9, 'k', 43, 0, 0]] }), 'This session makes 1,000,008 idle steps; a session makes at most 1,000,000.'],
-    ['a key out of range', session({ calls: [[0, 'k', 256, 0, 0]] }), 'This session has a value out of its range, call 1, its code: \u2068256\u2069.'],
-    ['a position out of range', session({ calls: [[0, 'v', 2 ** 31, 0]] }), 'This session has a value out of its range, call 1, its x: \u20682147483648\u2069.'],
-    ['an unknown kind', session({ calls: [[0, 'r', 450, 250], [0, 'j', 1]] }), 'Call 2 of this session is of no kind that GLUT delivers: \u2068"j"\u2069.'],
-    ['a negative count', session({ calls: [[-1, 'k', 43, 0, 0]] }), 'The count before call 1 of this session is no valid count of idle steps: \u2068-1\u2069.'],
-  ];
-  const refused = ' Nothing of it was replayed: the program runs as if the page had been opened plainly.';
-  const { page } = await browser.open(t);
-  const before = await pauseStill(page);
-  for (const [what, json, reason] of cases) {
-    await replayFile(browser, page, json, 'bad-session');
-    assert.equal(await waitInPage(page, `${what} refused`, (r) => document.getElementById('session-status').textContent === r &&
-      document.getElementById('session-status').textContent, reason + refused), reason + refused, what);
-    assert.ok(await page.evaluate(() => Module === window.runBefore), `${what}: the program was started again`);
-  }
-  assert.deepEqual(await state(page), before, 'a refused session changed the record');
-  await page.focus('#canvas');
-  await pressUntil(page, '+', 'the "+" after the refusals', (v) => Module.sceneState().orbitSpeed === v, f32(before.orbitSpeed * kFactor));
-
-  // Links cut short or altered: the page opens plainly, at its first record, and says why.
-  const { page: recorder } = await browser.open(t);
-  await startRecording(recorder);
-  await pressUntil(recorder, ' ', 'the pause', () => Module.sceneState().animating === 0);
-  const { link } = await stopRecording(recorder);
-  const code = link.split('#session=')[1];
-  const middle = Math.floor(code.length / 2);
-  for (const [what, changed] of [['cut short', code.slice(0, -6)],
-    ['altered', code.slice(0, middle) + (code[middle] === 'A' ? 'B' : 'A') + code.slice(middle + 1)]]) {
-    const { page: linked } = await browser.open(t, { url: `${pageUrl}#session=${changed}` });
-    assert.equal(await sessionStatus(linked), 'The session in this address is cut short or altered.' + refused, what);
-    const s = await state(linked);
-    assert.equal(s.tilt, -50, `${what}: a call of the link was made`);
-    await linked.focus('#canvas');
-    await pressUntil(linked, '+', `the "+" after the ${what} link`, () => Module.sceneState().orbitSpeed === Math.fround(Math.fround(0.31) * Math.fround(1.01)));
-  }
-});
-
 // The drivers cannot drag a file from the desktop: the drop is made in the page, with the file in
 // its DataTransfer, as the browser hands a dropped file to the page.
 test('a session file dropped on the page replays it', async (t) => {
@@ -161,12 +111,7 @@ test('a session file dropped on the page replays it', async (t) => {
   await pressUntil(page, ' ', 'the pause', () => Module.sceneState().animating === 0);
   const recorded = await stopRecording(page);
   const count = JSON.parse(recorded.json).calls.length;
-  await page.evaluate((json) => {
-    window.runBefore = Module;
-    const data = new DataTransfer();
-    data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, recorded.json);
+  await dropSession(page, recorded.json);
   assert.equal(await replayedAll(page), `Replayed ${count} calls: the record is the one that was recorded.`);
   assert.ok(await page.evaluate(() => Module !== window.runBefore), 'the program was not started again for the replay');
   assert.deepEqual(await state(page), recorded.state);

@@ -135,11 +135,11 @@ test('the same inputs stepped or free give the same record, to the last bit, and
     await stepOn(page);
     await page.evaluate(() => { window.runBefore = Module; });
     await page.click('#restart');
-    await waitInPage(page, 'the new run', () => Module !== window.runBefore && Module.glutStep);
+    await waitInPage(page, 'the new run', () => Module !== window.runBefore && Module.stepMake);
     await page.focus('#canvas');
     await page.keyboard.press(' ');
     await waitInPage(page, 'the space waiting', () => /keyboard ' '/.test(document.getElementById('step-queue').textContent));
-    await page.evaluate(() => { while (Module.glutStep()) { /* the start, and the pause */ } });
+    await page.evaluate(() => { while (Module.stepMake()) { /* the start, and the pause */ } });
     const start = await state(page);
     assert.deepEqual([start.animating, start.orbitAngle], [0, 0], 'paused before any idle step');
     if (!stepped) {
@@ -153,7 +153,7 @@ test('the same inputs stepped or free give the same record, to the last bit, and
     // In step mode each input is stepped as soon as it waits, frames included.
     const stepAll = async () => {
       await waitInPage(page, 'the input waiting', () => /Waiting|frame is asked/.test(document.getElementById('step-queue').textContent));
-      await page.evaluate(() => { while (Module.glutStep()) { /* every waiting call */ } });
+      await page.evaluate(() => { while (Module.stepMake()) { /* every waiting call */ } });
     };
     await inputs(page, stepped ? stepAll : null);
     if (stepped) {
@@ -183,7 +183,7 @@ test('a captured frame lists the display handler\'s calls in order, indented and
   assert.equal((await counters(page)).frames, paused.frames + 1, 'one frame drawn for the capture');
   const s = await state(page);
   await page.focus('#canvas');
-  const calls = (await page.evaluate(() => Module.capturedFrame())).map((c) => [c.name, ...c.args]);
+  const calls = (await page.evaluate(() => Module.frameCaptured())).map((c) => [c.name, ...c.args]);
   const desktop = expectedAt(s, 450, 250, 'captured-frame').model.calls;
   assert.equal(calls.length, desktop.length, `the page made ${calls.length} calls, the desktop ${desktop.length}`);
   calls.forEach((call, k) => assert.ok(sameCall(call, desktop[k]), `call ${k}: ${JSON.stringify(call)} on the page, ${JSON.stringify(desktop[k])} on the desktop`));

@@ -4,12 +4,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, state } from './support/page.mjs';
+import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, state, touchScreen } from './support/page.mjs';
 import { picture } from './support/pictures.mjs';
 import { stepOn } from './support/lesson.mjs';
-import { replayedAll, startRecording, stopRecording } from './support/sessions.mjs';
+import { replayedAll, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
 
-const kTouch = (p) => p.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true });
+const kTouch = touchScreen();
 const info = (page) => page.evaluate(() => Module.timelineInfo());
 // A page opened with &at=N walks there a slice at a time: done once it stands at step n with
 // its walking line gone. Gives the timeline's line under the slider ('' where none shows).
@@ -221,14 +221,7 @@ test('a link with &at=N opens held at step N\'s record', async (t) => {
   await waitInPage(page, 'the Up taken', () => Module.sceneState().tilt === -49);
   const { link } = await stopRecording(page);
   const held = await browser.open(t, { url: `${link}&step`, held: true });
-  const walked = await held.page.evaluate(() => {
-    const records = [Module.sceneState()];
-    for (let k = 0; k < 5000 && !/^Replayed/.test(document.getElementById('session-status').textContent); k++) {
-      document.getElementById('step-next').click();
-      records[Module.timelineInfo().position] = Module.sceneState();
-    }
-    return records;
-  });
+  const walked = await walkReplayToEnd(held.page);
   await replayedAll(held.page);
   const n = Math.floor(walked.length / 2);
   const at = await browser.open(t, { url: `${link}&at=${n}`, held: true });

@@ -22,16 +22,24 @@
  *   program's error check reports only what the program did, in every browser.
  */
 
+// The names that a library of the page's gives it on Module, {name: expression}, as the text of
+// its postset (run once the library's objects exist). This library is the first that the build
+// lists, so the lesson's libraries use it too.
+function ringSceneModuleNames(names) {
+  return Object.keys(names).map(function(name) { return "Module['" + name + "'] = " + names[name] + ';'; }).join(' ');
+}
+
 var LibraryRingSceneGlut = {
   // Step mode, on or off, and one step of it (the event that ran, or null): set before main
-  // runs, so that a run can start held.
+  // runs, so that a run can start held. glutSubscribe is for the page's tests only.
   $GLUT__deps: ['$GlutLoop', '$GlutInput'],
-  $GLUT__postset: "Module['glutStepping'] = function(on) { GlutLoop.setStepping(on); }; " +
-                  "Module['glutStep'] = function() { return GlutLoop.step(); }; " +
-                  "Module['glutNextStep'] = function() { return GlutLoop.peek(); }; " +
-                  "Module['glutRedisplays'] = function() { return GlutLoop.redisplays; }; " +
-                  // For the page's tests only: a listener of the loop's stream of its own.
-                  "Module['glutSubscribe'] = function(listener) { return GlutLoop.subscribe(listener); };",
+  $GLUT__postset: ringSceneModuleNames({
+    stepMode: 'function(on) { GlutLoop.setStepping(on); }',
+    stepMake: 'function() { return GlutLoop.step(); }',
+    stepNext: 'function() { return GlutLoop.peek(); }',
+    stepRedisplays: 'function() { return GlutLoop.redisplays; }',
+    glutSubscribe: 'function(listener) { return GlutLoop.subscribe(listener); }',
+  }),
   $GLUT: {
     // The program's handlers, by the table indices GLUT is given.
     idleFunc: 0,
@@ -226,7 +234,7 @@ var LibraryRingSceneGlut = {
     Module['glutPressKey'] = function(code) { GlutInput.deliverKey(code); };
     Module['glutPressSpecialKey'] = function(key) { GlutInput.deliverSpecial(key); };
     // A redisplay that the window asks for, as an exposure does: the page's Capture one frame.
-    Module['glutRedisplay'] = function() { GlutLoop.requestFrame(); };
+    Module['windowExposed'] = function() { GlutLoop.requestFrame(); };
     // Start again: this run ends, with nothing of it left running.
     Module['glutEnd'] = function() { GLUT.end(); };
   },

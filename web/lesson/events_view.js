@@ -5,8 +5,8 @@
  * shown: hidden, it costs nothing, as no record is read, no page written and no timer set for
  * it.
  *
- * Module.showEvents(shown) shows or hides it, Module.clearEvents() clears its lines and
- * Module.rewriteEvents() writes them again (in another language). Its lines go to
+ * Module.eventsShow(shown) shows or hides it, Module.eventsClear() clears its lines and
+ * Module.eventsRewrite() writes them again (in another language). Its lines go to
  * Module.onEvents([{id, text}]) at most once an animation frame, in the lesson's words
  * (web/lesson/words.js), and its counters to Module.onLoopCounters({...}) at most four times a
  * second.
@@ -14,9 +14,9 @@
 
 var LibraryRingSceneEventsView = {
   $EventsView__deps: ['$GlutLoop', '$SceneState', '$LessonWords'],
-  $EventsView__postset: "Module['showEvents'] = EventsView.show; " +
-                        "Module['clearEvents'] = EventsView.clear; " +
-                        "Module['rewriteEvents'] = EventsView.rewrite;",
+  $EventsView__postset: "Module['eventsShow'] = EventsView.show; " +
+                        "Module['eventsClear'] = EventsView.clear; " +
+                        "Module['eventsRewrite'] = EventsView.rewrite;",
   $EventsView: {
     kMostLines: 200,
     // While shown: its lines (the last kMostLines), the handler call under way, the counters,

@@ -8,9 +8,9 @@
  * web/glut/glut_shapes.cpp, each through a function of its own. Unless a capture is under way,
  * a wrapped call only passes through.
  *
- * Module.captureFrame(on) asks for the next frame drawn (or stops asking), quiet or not (a
+ * Module.frameCapture(on) asks for the next frame drawn (or stops asking), quiet or not (a
  * frame the lesson draws again to go back), around that frame (GlutLoop.aroundNextFrame); its calls are told to Module.onFrameCaptured(), and
- * Module.capturedFrame() gives them as they were made, [{name, args}]; Module.frameLines(calls)
+ * Module.frameCaptured() gives them as they were made, [{name, args}]; Module.frameLines(calls)
  * gives their lines, each {depth, text, label} with its depth in the matrix stack, in the
  * page's words. Module.frameCallsRecorded() counts the calls recorded, for the tests.
  */
@@ -25,8 +25,8 @@ var LibraryRingSceneFrameCapture = {
   $FrameCapture__deps: ['$GlutLoop', '$LessonWords'].concat(ringSceneWrappedCalls),
   $FrameCapture__postset: ringSceneWrappedCalls.map(function(name) {
     return '_' + name + ' = FrameCapture.wrap("' + name + '", _' + name + ');';
-  }).join(' ') + " Module['captureFrame'] = FrameCapture.ask; " +
-    "Module['capturedFrame'] = function() { return FrameCapture.last; }; " +
+  }).join(' ') + " Module['frameCapture'] = FrameCapture.ask; " +
+    "Module['frameCaptured'] = function() { return FrameCapture.last; }; " +
     "Module['frameLines'] = FrameCapture.lines; " +
     "Module['frameCallsRecorded'] = function() { return FrameCapture.recorded; };",
   $FrameCapture: {

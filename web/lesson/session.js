@@ -33,30 +33,26 @@
  * at most kMostNotes of them, each at most kMostNote characters. Module.sessionNote(text,
  * language) attaches one to the next call recorded.
  *
- * Module.recordSession(on) starts the recording (before main, so that it starts with the
+ * Module.sessionRecord(on) starts the recording (before main, so that it starts with the
  * program) and, turned off (also after the program's end), gives {text, calls, steps}: the
  * session's text and its counts of calls and idle steps. Module.sessionLink(text) gives a
- * promise of the address's fragment that holds it. Module.parseSession(text) checks a session's
- * text and gives the session (with otherVersion, the quoted version of another version's
- * session, or null), or throws {key, values} in the page's words; Module.readSessionFile(file)
- * gives a promise of the same for a file. Module.replaySession(session) hands GLUT a checked
+ * promise of the address's fragment that holds it. Module.sessionReadFile(file) gives a promise
+ * of the file's session checked (Session.parse): the session (with otherVersion, the quoted
+ * version of another version's session, or null), or a refusal {key, values} in the page's
+ * words. Module.sessionReplay(session) hands GLUT a checked
  * session to replay from the start (before main), and Module.onReplayEnd(record, count, made)
  * then hears of its end: made is less than count where the program ended at call made. Given
  * Module.linkCode (the code of the session that the page's address links to, for its first run
- * and a link followed on the page), the run waits for it to be read, and Module.linkedSession()
+ * and a link followed on the page), the run waits for it to be read, and Module.sessionLinked()
  * then gives null (no link), {session} or {refused: {key, values}}.
  */
 
 var LibraryRingSceneSession = {
   $Session__deps: ['$GlutLoop', '$SceneState'],
-  $Session__postset: "Module['recordSession'] = Session.record; " +
-                     "Module['replaySession'] = Session.replay; " +
-                     "Module['parseSession'] = Session.parse; " +
-                     "Module['sessionLink'] = Session.link; " +
-                     "Module['sessionNote'] = Session.note; " +
-                     "Module['readSessionFile'] = Session.readFile; " +
-                     "Module['linkedSession'] = Session.linkedSession; " +
-                     "if (Module['linkCode']) Session.readLink(Module['linkCode']);",
+  $Session__postset: ringSceneModuleNames({sessionRecord: 'Session.record', sessionReplay: 'Session.replay',
+                                           sessionLink: 'Session.link', sessionNote: 'Session.note',
+                                           sessionReadFile: 'Session.readFile', sessionLinked: 'Session.sessionLinked'}) +
+                     " if (Module['linkCode']) Session.readLink(Module['linkCode']);",
   $Session: {
     kFormat: 1,
     kProgram: 'ring-scene',
@@ -351,7 +347,7 @@ var LibraryRingSceneSession = {
     // starts: the run waits for it.
     // The address's session, checked once the runtime is ready (the check reads the record's
     // fields from the program): null (none), {session} or {refused: {key, values}}.
-    linkedSession: function() {
+    sessionLinked: function() {
       var linked = Session.linked;
       if (!linked || linked.text === undefined) return linked;
       try {

@@ -15,12 +15,12 @@ var EventsPanel = (function() {
     toggle.setAttribute('aria-expanded', String(shown));
     document.getElementById('events').hidden = !shown;
     var run = Page.run();
-    if (run && run.showEvents) run.showEvents(shown);
+    if (run && run.eventsShow) run.eventsShow(shown);
     if (shown) document.getElementById('events').scrollIntoView({block: 'nearest'});
   });
   document.getElementById('events-clear').addEventListener('click', function() {
     var run = Page.run();
-    if (run && run.clearEvents) run.clearEvents();
+    if (run && run.eventsClear) run.eventsClear();
   });
 
   return Page.add({
@@ -32,11 +32,11 @@ var EventsPanel = (function() {
     redraw: function() {
       showCounters();
       var run = Page.run();
-      if (run && run.rewriteEvents) run.rewriteEvents();
+      if (run && run.eventsRewrite) run.eventsRewrite();
     },
     // Before main: a new run shows its events from its start when the view is on.
     start: function(run) {
-      if (shown) run.showEvents(true);
+      if (shown) run.eventsShow(true);
     },
     hooks: function() {
       return {

@@ -65,7 +65,7 @@ var FramePanel = (function() {
   }
 
   document.getElementById('frame-capture').addEventListener('click', function() {
-    Lesson.captureFrame();
+    Lesson.frameCapture();
     document.getElementById('frame-view').scrollIntoView({block: 'nearest'});
   });
 

@@ -34,7 +34,7 @@ var Lesson = (function() {
   // Every panel told, once, of the state as it now stands.
   function show() {
     var run = state.run;
-    state.asking = state.predicting && run && run.glutNextStep ? waitingInput(run) : null;
+    state.asking = state.predicting && run && run.stepNext ? waitingInput(run) : null;
     Page.show(state);
   }
   function set(changes) {
@@ -45,7 +45,7 @@ var Lesson = (function() {
   // The input that the next step delivers, if it delivers one: the timeline's next step where
   // the lesson went back, else GLUT's.
   function waitingInput(run) {
-    var info = run.timelineInfo(), next = info.position < info.count ? run.timelineEvent(info.position + 1) : run.glutNextStep();
+    var info = run.timelineInfo(), next = info.position < info.count ? run.timelineEvent(info.position + 1) : run.stepNext();
     return next && next.what !== 'idle' && next.what !== 'display' ? next : null;
   }
 
@@ -78,9 +78,9 @@ var Lesson = (function() {
   // The next frame drawn, captured while make() runs, for the step that draws it; the frame
   // asked for stays asked.
   function capturing(run, make) {
-    run.captureFrame(true);
+    run.frameCapture(true);
     var made = make();
-    if (!state.captureAsked) run.captureFrame(false);
+    if (!state.captureAsked) run.frameCapture(false);
     return made;
   }
 
@@ -116,10 +116,10 @@ var Lesson = (function() {
     var run = state.run, info = run.timelineInfo(), said = state.asking ? state.answer || emptyAnswer() : null;
     if (info.position < info.count && (info.replaying || !state.pending || !state.pending.queue.length))
       return go(info.position + 1, said);
-    var before = run.sceneState(), asked = run.glutRedisplays();
+    var before = run.sceneState(), asked = run.stepRedisplays();
     run.sourceClear();
-    var event = capturing(run, run.glutStep);
-    return stepped(run, {event: event, before: before, after: run.sceneState(), askedFrame: run.glutRedisplays() > asked}, said);
+    var event = capturing(run, run.stepMake);
+    return stepped(run, {event: event, before: before, after: run.sceneState(), askedFrame: run.stepRedisplays() > asked}, said);
   }
   function emptyAnswer() {
     return {handler: null, fields: [], frame: false};
@@ -133,7 +133,7 @@ var Lesson = (function() {
       if (state.run !== run) return;
       var until = performance.now() + kSliceMs, info = run.timelineInfo();
       while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
-        if (run.glutStep() === null) break;
+        if (run.stepMake() === null) break;
         info = run.timelineInfo();
       }
       if (info.count < n && !info.ended && info.replaying) {
@@ -192,7 +192,7 @@ var Lesson = (function() {
       state.stepping = on;
       state.step = null;
       state.record = on ? run.sceneState() : null;
-      run.glutStepping(on);
+      run.stepMode(on);
       show();
     },
 
@@ -201,11 +201,11 @@ var Lesson = (function() {
     answer: function(said) { state.answer = said; },
 
     // Capture one frame: the next frame drawn, asked for now.
-    captureFrame: function() {
+    frameCapture: function() {
       var run = state.run;
       state.captureAsked = true;
-      run.captureFrame(true);
-      run.glutRedisplay();
+      run.frameCapture(true);
+      run.windowExposed();
       show();
     },
     // An experiment changed the frame's state: what the page says of it, drawn again.
@@ -240,7 +240,7 @@ var Lesson = (function() {
         onIdleChange: function(registered) { set({paused: !registered}); },
         onSteppingChange: function(pending) { set({pending: pending}); },
         onFrameCaptured: function() {
-          var calls = run.capturedFrame();
+          var calls = run.frameCaptured();
           set({captureAsked: false, frame: {id: ++stepIds, calls: calls, lines: run.frameLines(calls)}});
         },
       };

@@ -71,7 +71,7 @@ var SessionsPanel = (function() {
       return;
     }
     s.recording = false;
-    var recorded = run.recordSession(false);
+    var recorded = run.sessionRecord(false);
     // Stopped after the program's end, the recording was the last thing Record could do.
     if (run.glutCounters().ended) recordButton.disabled = true;
     setStatus('session.recorded', {calls: calls(recorded.calls), steps: steps(recorded.steps)});
@@ -123,7 +123,7 @@ var SessionsPanel = (function() {
   function replayFile(file) {
     if (!file) return;
     var choice = ++s.choice;
-    Page.run().readSessionFile(file).then(function(session) {
+    Page.run().sessionReadFile(file).then(function(session) {
       if (choice !== s.choice) return;
       s.recording = false;
       Lesson.startAgain({replay: session});
@@ -169,8 +169,8 @@ var SessionsPanel = (function() {
     // A recording and a replay start with the program: its first call is theirs. The session
     // is the run's own, or the address's, read and checked by the run before it started.
     start: function(run) {
-      if (s.recording) run.recordSession(true);
-      var linked = run.linkedSession(), session = run.options.replay || (linked && linked.session) || null;
+      if (s.recording) run.sessionRecord(true);
+      var linked = run.sessionLinked(), session = run.options.replay || (linked && linked.session) || null;
       if (linked && linked.refused) setStatus('session.refused', linked.refused);
       s.replaying = session;
       s.replays = !!session;
@@ -179,7 +179,7 @@ var SessionsPanel = (function() {
       s.note = session.otherVersion ? {key: 'session.otherVersion', values: {version: session.otherVersion,
                                                                               ours: Page.data.version}} : null;
       setStatus('session.replaying', {calls: calls(session.calls.length)});
-      run.replaySession(session);
+      run.sessionReplay(session);
     },
     hooks: function(run) {
       return {onReplayEnd: function(record, count, made) {

@@ -148,7 +148,7 @@ var StepPanel = (function() {
     start: function(run) {
       var address = run.options.address;
       if (address && (address.step || address.at !== null) && !Lesson.state.stepping) Lesson.setStepping(true);
-      else if (Lesson.state.stepping) run.glutStepping(true);
+      else if (Lesson.state.stepping) run.stepMode(true);
     },
   });
 })();

@@ -79,7 +79,7 @@ export function forEachBrowser(tests) {
 // that the browser is slow to load. A page that opens held in step mode draws no frame: it is ready when its
 // stepping controls are (held).
 const drewAFrame = () => window.Module?.glutCounters?.().frames > 0;
-const heldReady = () => window.Module?.glutStep && !document.getElementById('step-next').disabled &&
+const heldReady = () => window.Module?.stepMake && !document.getElementById('step-next').disabled &&
   !document.getElementById('stepper').hidden;
 export const kFirstFrameBound = 90_000;
 export async function openProgram(browser, t, { url = pageUrl, beforeLoad, allowed = null, firstFrameBound = kFirstFrameBound, held = false } = {}) {
@@ -169,12 +169,18 @@ export async function drag(page, button, from, to, steps) {
 export const view = (s) => ({ tilt: s.tilt, orbitSpeed: s.orbitSpeed, animating: s.animating, zoom: s.zoom,
   orbitAngle: s.orbitAngle, spinAngle: s.spinAngle, panX: s.panX, panY: s.panY });
 
+// The program's first record, before any idle step.
+export const kFirstRecord = Object.freeze({ tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 1, zoom: 1,
+  orbitAngle: 0, spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 0, lastMouseY: 0 });
+
+// A page with a touch screen as well as a mouse, at the fixture's size (or another's).
+export const touchScreen = ({ width = 1000, height = 700, ratio = 1, phone = false } = {}) =>
+  (p) => p.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: phone, hasTouch: true });
+
 // The record as the program starts it, but for the angles, which the idle steps move on: both
 // are the same number of steps from zero.
 export function expectFirstRecord(s, what) {
-  assert.deepEqual({ ...s, orbitAngle: 0, spinAngle: 0 }, {
-    tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 1, zoom: 1, orbitAngle: 0,
-    spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 0, lastMouseY: 0 }, what);
+  assert.deepEqual({ ...s, orbitAngle: 0, spinAngle: 0 }, kFirstRecord, what);
   let orbit = 0, spin = 0;
   while (orbit < s.orbitAngle) { orbit = f32(orbit + f32(0.31)); spin = f32(spin + f32(1.81)); }
   assert.deepEqual([s.orbitAngle, s.spinAngle], [orbit, spin], `${what}: both angles the same steps from zero`);

@@ -35,6 +35,30 @@ export async function replayFile(browser, page, json, name) {
   await (await page.$('#replay-file')).uploadFile(path);
 }
 
+// A session's file dropped on the page, as the browser hands a dropped file to it (the drivers
+// cannot drag one from the desktop), with Start again clicked just before or just after it in
+// the same task where asked. Gives the sessions' status line right after the drop.
+export const dropSession = (page, json, { restart = null } = {}) => page.evaluate(([json, restart]) => {
+  window.runBefore = Module;
+  if (restart === 'before') document.getElementById('restart').click();
+  const data = new DataTransfer();
+  data.items.add(new File([json], 'ring-scene-session.json', { type: 'application/json' }));
+  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  if (restart === 'after') document.getElementById('restart').click();
+  return document.getElementById('session-status').textContent;
+}, [json, restart]);
+
+// A replay held in step mode, walked with Next to its end in one go: the record at each step,
+// by its position on the timeline (the first, the record before any step).
+export const walkReplayToEnd = (page) => page.evaluate(() => {
+  const records = [Module.sceneState()];
+  for (let k = 0; k < 10000 && !/^Replayed/.test(document.getElementById('session-status').textContent); k++) {
+    document.getElementById('step-next').click();
+    records[Module.timelineInfo().position] = Module.sceneState();
+  }
+  return records;
+});
+
 export const replayedAll = (page) => waitInPage(page, 'the replay\'s end', () =>
   /^Replayed [\d,]+ calls?\b/.test(document.getElementById('session-status').textContent) && document.getElementById('session-status').textContent);
 
