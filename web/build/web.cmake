@@ -64,8 +64,10 @@ include(${web_dir}/build/page_strings.cmake)
 file(READ ${web_dir}/page/page.html page_template)
 string(CONFIGURE "${page_template}" page_text @ONLY)
 ring_scene_fill_page_text(page_text)
-# Inside a script element: no "<" in the data, so that nothing in it can end the element.
-string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${RING_SCENE_STRINGS}, \"version\": \"${PROJECT_VERSION}\", \"whole\": true}")
+# Inside a script element: no "<" in the data, so that nothing in it can end the element; and
+# written compactly (a JSON string holds no raw line break).
+string(REGEX REPLACE "\n *" "" compact_strings "${RING_SCENE_STRINGS}")
+string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${compact_strings}, \"version\": \"${PROJECT_VERSION}\", \"whole\": true}")
 set(data_element "<script type=\"application/json\" id=\"page-data\">")
 string(REPLACE "${data_element}</script>" "${data_element}${page_data}</script>" page_text "${page_text}")
 # A page script's text, checked and without its lines of comment (they stay in the
@@ -76,7 +78,13 @@ function(ring_scene_page_script script out)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "web/page/${script}: \"</script\" would end its element in the page")
   endif()
+  # Its lines of comment and its indentation stay in the repository: the page carries the code
+  # (the page's scripts hold no template literal, whose lines would keep theirs).
   string(REGEX REPLACE "\n *//[^\n]*" "" script_text "\n${script_text}")
+  string(REGEX REPLACE "\n[ ]+" "\n" script_text "${script_text}")
+  # A comment at a line's end too, where nothing after it is a quote: one inside a string would
+  # have the string's closing quote after it.
+  string(REGEX REPLACE "[ ]+// [^'\"\n]*\n" "\n" script_text "${script_text}")
   set(${out} "${script_text}" PARENT_SCOPE)
 endfunction()
 set(page_scripts "")
