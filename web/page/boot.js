@@ -193,7 +193,6 @@ var Boot = (function() {
       boot.options.languageChosen = chosenLanguage(boot.options.language);
       return boot.options;
     },
-    quote: quote,
     languages: kLanguages,
     languageKept: kLanguageKept,
     // A language chosen on the page: an address that names a language names this one now, so

@@ -65,11 +65,15 @@ var Lesson = (function() {
     return m;
   }
 
+  // A session's notes before its call of this index (the count of calls: at its end), as
+  // [{text, language}].
+  function notesAt(call) {
+    return state.replay.notes.filter(function(n) { return n[0] === call; }).map(function(n) { return {text: n[1], language: n[2]}; });
+  }
   // A teacher's notes on the call this step replayed, and those of the session's end.
   function notesOf(event) {
     var call = event && event.replayed && event.call !== undefined ? event.call : null;
-    var notes = call === null ? [] : state.replay.notes.filter(function(n) { return n[0] === call; })
-        .map(function(n) { return {text: n[1], language: n[2]}; });
+    var notes = call === null ? [] : notesAt(call);
     notes = notes.concat(state.replay.endNotes);
     state.replay.endNotes = [];
     return notes;
@@ -217,8 +221,7 @@ var Lesson = (function() {
       set({replay: {replays: !!session, notes: session ? session.notes : [], endNotes: []}});
     },
     replayEnded: function(count) {
-      state.replay.endNotes = state.replay.notes.filter(function(n) { return n[0] === count; })
-          .map(function(n) { return {text: n[1], language: n[2]}; });
+      state.replay.endNotes = notesAt(count);
     },
 
     // The words that the state holds (a frame's lines), in the page's language now.
