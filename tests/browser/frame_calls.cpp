@@ -108,19 +108,21 @@ void __wrap_glClear(GLbitfield mask) {
     record("glClear", {ints(static_cast<int>(mask))});
     __real_glClear(mask);
 }
-void __wrap_glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
+// A light's or a material's parameter, given by pointer: its values recorded, and those that an
+// experiment gives it in their place.
+static void pointedCall(const char* name, void (*real)(GLenum, GLenum, const GLfloat*),
+                        GLenum which, GLenum pname, const GLfloat* params) {
     if (const float* v = argumentsAt())
         params = v;
-    record("glLightfv",
-           {ints(static_cast<int>(light)), ints(static_cast<int>(pname)), values(pname, params)});
-    __real_glLightfv(light, pname, params);
+    record(name,
+           {ints(static_cast<int>(which)), ints(static_cast<int>(pname)), values(pname, params)});
+    real(which, pname, params);
+}
+void __wrap_glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
+    pointedCall("glLightfv", __real_glLightfv, light, pname, params);
 }
 void __wrap_glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
-    if (const float* v = argumentsAt())
-        params = v;
-    record("glMaterialfv",
-           {ints(static_cast<int>(face)), ints(static_cast<int>(pname)), values(pname, params)});
-    __real_glMaterialfv(face, pname, params);
+    pointedCall("glMaterialfv", __real_glMaterialfv, face, pname, params);
 }
 // The calls that take no arguments: recorded, then made.
 #define RING_SCENE_WRAP_WITHOUT_ARGUMENTS(name)                                                    \
