@@ -59,8 +59,11 @@ var LibraryRingSceneGlutLoop = {
     // A session being replayed: its calls, the next one, the idle steps still to make before it
     // and after the last, and the last reshape it made.
     replaying: null,
-    listeners: [],        // the stream's listeners, in the order they subscribed
-    arounds: [],          // [{begin, end, once}], around every frame (once: the next only)
+    // The stream's listeners, in the order they subscribed, and [{begin, end, once}] around
+    // every frame (once: the next only). Each list is replaced, never changed in place, so that
+    // a message or a frame goes through the list as it stood when it began, without a copy.
+    listeners: [],
+    arounds: [],
     calls: 0,             // the handler calls made since the program's start
     redisplays: 0,        // the redisplay requests made by the handlers, quiet ones too
     // The lesson runs calls again, quietly: nothing is published, the page is told nothing, and
@@ -72,17 +75,17 @@ var LibraryRingSceneGlutLoop = {
     // ended there is nothing more to hear.
     subscribe: function(listener) {
       if (GlutLoop.ended) return function() {};
-      GlutLoop.listeners.push(listener);
+      GlutLoop.listeners = GlutLoop.listeners.concat([listener]);
       return function() {
-        var at = GlutLoop.listeners.indexOf(listener);
-        if (at >= 0) GlutLoop.listeners.splice(at, 1);
+        GlutLoop.listeners = GlutLoop.listeners.filter(function(l) { return l !== listener; });
       };
     },
     // Every listener hears the message, in the order they subscribed; a quiet call publishes
     // nothing.
     publish: function(message) {
       if (GlutLoop.quiet) return;
-      GlutLoop.listeners.slice().forEach(function(listener) { listener(message); });
+      var listeners = GlutLoop.listeners;
+      for (var k = 0; k < listeners.length; k++) listeners[k](message);
     },
     // Around every frame, until the function given is called; once, around the next frame only.
     aroundFrames: function(around) { return GlutLoop.addAround(around, false); },
@@ -91,22 +94,21 @@ var LibraryRingSceneGlutLoop = {
     },
     addAround: function(around, once) {
       var entry = {begin: around.begin, end: around.end, once: once};
-      GlutLoop.arounds.push(entry);
+      GlutLoop.arounds = GlutLoop.arounds.concat([entry]);
       return function() {
-        var at = GlutLoop.arounds.indexOf(entry);
-        if (at >= 0) GlutLoop.arounds.splice(at, 1);
+        GlutLoop.arounds = GlutLoop.arounds.filter(function(a) { return a !== entry; });
       };
     },
     // A frame drawn (draw()) with what is around it: begun in order, ended in the reverse
     // order; those for this frame only are taken off first.
     aroundFrame: function(draw) {
-      var arounds = GlutLoop.arounds.slice();
-      GlutLoop.arounds = GlutLoop.arounds.filter(function(a) { return !a.once; });
-      arounds.forEach(function(a) { a.begin(); });
+      var arounds = GlutLoop.arounds;
+      if (arounds.some(function(a) { return a.once; })) GlutLoop.arounds = arounds.filter(function(a) { return !a.once; });
+      for (var k = 0; k < arounds.length; k++) arounds[k].begin();
       try {
         draw();
       } finally {
-        for (var k = arounds.length - 1; k >= 0; k--) arounds[k].end();
+        for (var e = arounds.length - 1; e >= 0; e--) arounds[e].end();
       }
     },
     // Before main: the session's calls are made from the program's start, in place of the

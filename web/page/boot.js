@@ -39,7 +39,7 @@ var Boot = (function() {
     var problems = [];
     var query = new URLSearchParams(search.replace(/^\?/, ''));
     var fragment = new URLSearchParams(hash.replace(/^#/, ''));
-    var options = {language: null, languageInQuery: query.has('lang'), session: null, step: false, paused: false,
+    var options = {language: null, session: null, step: false, paused: false,
                    at: null, problems: problems};
     var languages = query.getAll('lang').concat(fragment.getAll('lang'));
     languages.forEach(function(asked) {
@@ -93,18 +93,24 @@ var Boot = (function() {
   // program. Each is {key, values}, in this file's words.
   function missingParts() {
     var missing = [];
-    var data = document.getElementById('page-data');
-    try {
-      if (!data || !JSON.parse(data.textContent).whole) throw new Error('cut short');
-    } catch (e) {
-      missing.push({key: 'boot.partWords', values: null});
-    }
+    // The registry (page.js) has read the words where it came; else they are read here.
+    var whole = function() {
+      if (typeof Page !== 'undefined') return Page.data.whole;
+      var data = document.getElementById('page-data');
+      try {
+        return !!data && JSON.parse(data.textContent).whole === true;
+      } catch (e) {
+        return false;
+      }
+    };
+    if (!whole()) missing.push({key: 'boot.partWords', values: null});
     kParts.forEach(function(name) {
       if (!arrived[name]) missing.push({key: 'boot.partScript', values: {name: name}});
     });
+    // The program's script, by its last line: its end alone is trimmed, not a copy of it all.
     var program = document.getElementById('program');
     var text = program ? program.textContent : '';
-    if (!program || !text.trimEnd().endsWith(kProgramEnd)) {
+    if (!program || !text.slice(-kProgramEnd.length - 16).trimEnd().endsWith(kProgramEnd)) {
       missing.push({key: 'boot.partProgram', values: null});
     }
     return missing;
