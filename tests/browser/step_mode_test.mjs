@@ -271,7 +271,7 @@ test('each step is read out with the handler it called and what it changed, in t
   await page.keyboard.press('ArrowUp');
   await waitInPage(page, 'the Up arrow waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
   await nextStep(page);
-  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_UP, 225, 125): tilt −50 → −49; a frame is asked for']);
+  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_UP, 225, 125): tilt −50 → −49; it asked for a frame']);
   await nextStep(page);
   assert.deepEqual(await announced(), ['polite', 'onDisplay(): no change; the frame is drawn']);
   await page.click('button[data-lang="fr"]');
@@ -279,7 +279,7 @@ test('each step is read out with the handler it called and what it changed, in t
   await page.keyboard.press('ArrowDown');
   await waitInPage(page, 'the Down arrow waiting', () => /GLUT_KEY_DOWN/.test(document.getElementById('step-queue').textContent));
   await nextStep(page);
-  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_DOWN, 225, 125)\u00a0: tilt −49 → −50\u00a0; une image est demandée']);
+  assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_DOWN, 225, 125)\u00a0: tilt −49 → −50\u00a0; il a demandé une image']);
   // The choice is kept for the browser's later pages: English again for the other tests.
   await page.click('button[data-lang="en"]');
 });

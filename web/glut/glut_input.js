@@ -20,6 +20,11 @@
  *   canvas until the button is released, as under X's pointer grab; and every way a press can
  *   end (a release, a cancelled or lost pointer, the window losing the focus, a move without
  *   the button) releases it, so no button sticks.
+ * - In step mode, where every call waits to be stepped (and asked about), a click or tap that
+ *   gives the canvas the keyboard is only that: its press is held back, and dropped at its
+ *   release. A press that moves, or gains a button or a finger, is a drag: its press is
+ *   delivered then, where it was made, and the drag goes on as any drag. Running free, such a
+ *   click is two calls, as a desktop window that is clicked to focus passes them on.
  */
 
 var LibraryRingSceneGlutInput = {
@@ -34,6 +39,7 @@ var LibraryRingSceneGlutInput = {
     touchOrder: [],     // their ids in the order they came down
     gesture: null,      // null, 'left', 'pinch', or 'done' until every finger has lifted
     pinch: null,        // {x, y, distance}: where the right press was made, at what distance
+    focusPress: null,   // in step mode, the press that gave the canvas the keyboard: {button, at, touch}
 
     // GLUT's special keys: KeyboardEvent.key, GLUT's code and GLUT's name. The arrows' default
     // would scroll the page.
@@ -152,9 +158,21 @@ var LibraryRingSceneGlutInput = {
       return Math.sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
     },
 
+    // The press that gave the canvas the keyboard, held back, delivered now: it starts a drag.
+    pressFocused: function() {
+      var press = GlutInput.focusPress;
+      if (!press) return;
+      GlutInput.focusPress = null;
+      if (!press.touch) GlutInput.mouseHeld |= 1 << press.button;
+      GlutInput.deliverButton(press.button, 0 /* GLUT_DOWN */, press.at);
+    },
+
     onPointerdown: function(event) {
       var canvas = Module['canvas'];
       var at = GlutInput.positionOf(event);
+      // Only a first press, mouse or finger, with nothing else held, may be a click to focus.
+      var focusing = GlutLoop.stepping && document.activeElement !== canvas && GlutInput.mouseHeld == 0 &&
+                     GlutInput.gesture === null && !GlutInput.focusPress;
       event.preventDefault();
       canvas.focus({preventScroll: true});
       try {
@@ -165,6 +183,11 @@ var LibraryRingSceneGlutInput = {
       if (event.pointerType == 'mouse') {
         if (event.button < 0 || event.button > 2) return;
         GlutInput.mouseId = event.pointerId;
+        if (focusing) {
+          GlutInput.focusPress = {button: event.button, at: at, touch: false};
+          return;
+        }
+        GlutInput.pressFocused(); // a second finger or button makes the held press a drag
         GlutInput.mouseHeld |= 1 << event.button;
         GlutInput.deliverButton(event.button, 0 /* GLUT_DOWN */, at);
         return;
@@ -173,8 +196,10 @@ var LibraryRingSceneGlutInput = {
       GlutInput.touchOrder.push(event.pointerId);
       if (GlutInput.gesture === null) {
         GlutInput.gesture = 'left';
-        GlutInput.deliverButton(0 /* GLUT_LEFT_BUTTON */, 0 /* GLUT_DOWN */, at);
+        if (focusing) GlutInput.focusPress = {button: 0, at: at, touch: true};
+        else GlutInput.deliverButton(0 /* GLUT_LEFT_BUTTON */, 0 /* GLUT_DOWN */, at);
       } else if (GlutInput.gesture == 'left' && GlutInput.touchOrder.length == 2) {
+        GlutInput.pressFocused();
         // The first finger's press ends where it stands, and a right press is made between
         // the two.
         var first = GlutInput.touches[GlutInput.touchOrder[0]];
@@ -188,7 +213,16 @@ var LibraryRingSceneGlutInput = {
 
     onPointermove: function(event) {
       if (event.pointerType == 'mouse') {
-        if (GlutInput.mouseHeld == 0 || event.pointerId !== GlutInput.mouseId) return;
+        if (event.pointerId !== GlutInput.mouseId) return;
+        var press = GlutInput.focusPress;
+        if (press && !press.touch) {
+          // The press held back becomes a drag once the pointer moves or another button changes.
+          // Its button let go with no release heard, it was a click.
+          var now = GlutInput.positionOf(event), bit = GlutInput.kButtonBits[press.button];
+          if (!(event.buttons & bit)) GlutInput.focusPress = null;
+          else if (now.x != press.at.x || now.y != press.at.y || event.buttons != bit) GlutInput.pressFocused();
+        }
+        if (GlutInput.mouseHeld == 0) return;
         var at = GlutInput.positionOf(event);
         GlutInput.followMouseButtons(event, at);
         if (GlutInput.mouseHeld != 0) {
@@ -200,6 +234,8 @@ var LibraryRingSceneGlutInput = {
       if (!GlutInput.touches.hasOwnProperty(event.pointerId)) return;
       event.preventDefault();
       GlutInput.touches[event.pointerId] = GlutInput.positionOf(event);
+      var held = GlutInput.focusPress, moved = GlutInput.touches[event.pointerId];
+      if (held && held.touch && (moved.x != held.at.x || moved.y != held.at.y)) GlutInput.pressFocused();
       if (GlutInput.gesture == 'left') {
         GlutInput.deliverMotion(GlutInput.touches[event.pointerId]);
       } else if (GlutInput.gesture == 'pinch') {
@@ -213,6 +249,12 @@ var LibraryRingSceneGlutInput = {
     // A pointer that lifts, or whose press is cancelled or lost: its button is released. A
     // cancelled one is released where the program last saw it.
     endPointer: function(event, lifted) {
+      var press = GlutInput.focusPress;
+      if (press && press.touch == (event.pointerType != 'mouse')) {
+        // A click or tap that only gave the canvas the keyboard: no call.
+        GlutInput.focusPress = null;
+        if (press.touch) GlutInput.gesture = 'done';
+      }
       if (event.pointerType == 'mouse') {
         if (event.pointerId !== GlutInput.mouseId) return;
         if (lifted) GlutInput.followMouseButtons(event, GlutInput.positionOf(event));
@@ -233,6 +275,7 @@ var LibraryRingSceneGlutInput = {
 
     // The window losing the focus (a dialog, another window): whatever is held is released.
     onBlur: function() {
+      GlutInput.focusPress = null;
       GlutInput.releaseMouse();
       GlutInput.endGesture(GlutInput.pointer);
       GlutInput.touches = {};

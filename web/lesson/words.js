@@ -80,9 +80,11 @@ var LibraryRingSceneLessonWords = {
     },
 
     // A step, as it is read out: the handler called, with what GLUT passed it (a key by its
-    // name), what it changed in the record from before to after, and whether a frame is asked
-    // for now. The handler is the one in the event's slot, as the step called it.
-    stepSummary: function(e, before, after, frameAsked) {
+    // name), what it changed in the record from before to after, and whether this handler
+    // asked for a frame (asked), told apart from a frame that was already asked for and still
+    // waits (waiting): the learner predicts the first, and the queue shows the second.
+    // The handler is the one in the event's slot, as the step called it.
+    stepSummary: function(e, before, after, asked, waiting) {
       var W = LessonWords, say = Module['pageText'];
       var kind = GlutLoop.kKinds[e.what];
       var slot = e.what == 'idle' ? 'idleFunc' : e.what == 'display' ? 'displayFunc' : kind.slot;
@@ -97,7 +99,7 @@ var LibraryRingSceneLessonWords = {
       return say('step.summary', {
         call: SceneState.handlerName(GLUT[slot]) + '(' + (args ? args().join(', ') : '') + ')',
         changes: changes.length ? changes.join(', ') : say('event.noChange'),
-        frame: say(e.what == 'display' ? 'step.frameDrawn' : frameAsked ? 'step.frameAsked' : 'step.noFrame')});
+        frame: say(e.what == 'display' ? 'step.frameDrawn' : asked ? 'step.frameAsked' : waiting ? 'step.frameAlready' : 'step.noFrame')});
     },
 
     // The scene state's fields as the step mode's table shows them: each value as the program

@@ -20,6 +20,7 @@ var Lesson = (function() {
     record: null,       // the record that step mode shows: after the step shown, or as step mode found it
     predicting: false,  // predict, then check
     asking: null,       // while predicting: the input that the next step delivers, to predict
+    ahead: null,        // in step mode, a teacher's notes on the call that the next step makes: {call, notes}
     answer: null,       // the learner's prediction for it: {handler, fields, frame}
     score: {right: 0, steps: 0},
     captureAsked: false, // Capture one frame pressed, and its frame not drawn yet
@@ -33,8 +34,9 @@ var Lesson = (function() {
 
   // Every panel told, once, of the state as it now stands.
   function show() {
-    var run = state.run;
-    state.asking = state.predicting && run && run.stepNext ? waitingInput(run) : null;
+    var run = state.run, next = state.stepping && run && run.stepNext ? nextEvent(run) : null;
+    state.asking = state.predicting && next && next.what !== 'idle' && next.what !== 'display' ? next : null;
+    state.ahead = notesAhead(next);
     Page.show(state);
   }
   function set(changes) {
@@ -42,11 +44,23 @@ var Lesson = (function() {
     show();
   }
 
-  // The input that the next step delivers, if it delivers one: the timeline's next step where
-  // the lesson went back, else GLUT's.
-  function waitingInput(run) {
-    var info = run.timelineInfo(), next = info.position < info.count ? run.timelineEvent(info.position + 1) : run.stepNext();
-    return next && next.what !== 'idle' && next.what !== 'display' ? next : null;
+  // Where the lesson went back on its timeline, Next walks the steps gone back from, unless an
+  // input waits to be delivered there.
+  function walksTimeline(info) {
+    return info.position < info.count && (info.replaying || !state.pending || !state.pending.queue.length);
+  }
+  // What the next Next makes, as next() chooses it: the timeline's next step, else GLUT's (the
+  // oldest input waiting, a frame, an idle step), else null.
+  function nextEvent(run) {
+    var info = run.timelineInfo();
+    return walksTimeline(info) ? run.timelineEvent(info.position + 1) : run.stepNext();
+  }
+  // A teacher's notes on the session's call that the next step makes, shown before it is made,
+  // to ask about it.
+  function notesAhead(event) {
+    var call = event && event.replayed && event.call !== undefined ? event.call : null;
+    var notes = call === null ? [] : notesAt(call);
+    return notes.length ? {call: call, notes: notes} : null;
   }
 
   // The prediction said for the input that this step delivered, against what the program did:
@@ -118,8 +132,7 @@ var Lesson = (function() {
   // from, unless an input waits to be delivered there.
   function next() {
     var run = state.run, info = run.timelineInfo(), said = state.asking ? state.answer || emptyAnswer() : null;
-    if (info.position < info.count && (info.replaying || !state.pending || !state.pending.queue.length))
-      return go(info.position + 1, said);
+    if (walksTimeline(info)) return go(info.position + 1, said);
     var before = run.sceneState(), asked = run.stepRedisplays();
     run.sourceClear();
     var event = capturing(run, run.stepMake);
@@ -232,7 +245,7 @@ var Lesson = (function() {
         // A new run: nothing of the last one's steps, frame, session or walk is its.
     reset: function() {
       Object.assign(state, {run: null, enabled: false, ended: false, paused: false, pending: null, step: null,
-                            record: null, asking: null, answer: null, score: {right: 0, steps: 0},
+                            record: null, asking: null, ahead: null, answer: null, score: {right: 0, steps: 0},
                             captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
                             walk: null, pastEnd: null});
     },

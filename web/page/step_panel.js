@@ -1,12 +1,13 @@
 // Step mode: the page holds GLUT's loop and the lesson makes its steps (lesson.js), one with
 // each Next or, playing, one a delay; this panel shows the last step, what waits, the record
-// after the step, and a teacher's notes on it.
+// after the step, and a teacher's notes on it and on the call that waits.
 var StepPanel = (function() {
   var toggle = document.getElementById('step-toggle');
   var delay = document.getElementById('step-delay');
-  // Playing: its timer, and whether it waits for something to step; the last state's pending
-  // steps, the step announced last.
-  var s = {playing: false, timer: null, waiting: false, pending: null, announced: null};
+  // Playing: its timer, whether it waits for something to step, and whether it waits for the
+  // learner's prediction (asked: Next, or Predict turned off, lets it go on); the last state's
+  // pending steps, the step announced last.
+  var s = {playing: false, timer: null, waiting: false, asked: false, pending: null, announced: null, ahead: null};
 
   function stepText(run, event) {
     var text = Words.text;
@@ -35,9 +36,10 @@ var StepPanel = (function() {
     });
   }
 
-  // A teacher's notes, [{text, language}], as plain text in the language each was written in.
-  function showNote(notes) {
-    var box = document.getElementById('step-note');
+  // A teacher's notes, [{text, language}], as plain text in the language each was written in:
+  // those of the step shown (step-note), or those of the call that waits (step-note-next).
+  function showNote(notes, id) {
+    var box = document.getElementById(id || 'step-note');
     box.textContent = '';
     box.hidden = !notes || !notes.length;
     (notes || []).forEach(function(n, k) {
@@ -48,11 +50,12 @@ var StepPanel = (function() {
     });
   }
 
-  // The step read out, in the page's language: the handler called and what it changed.
+  // The step read out, in the page's language: the handler called, what it changed, and
+  // whether it asked for a frame, apart from one that already waited.
   function announce(run, step) {
     var e = step && step.event;
     document.getElementById('step-announce').textContent =
-        !step ? '' : e ? run.stepSummary(e, step.before, step.after, step.frameWaiting) : Words.text('step.nothing');
+        !step ? '' : e ? run.stepSummary(e, step.before, step.after, step.askedFrame, step.frameWaiting) : Words.text('step.nothing');
   }
 
   function show(state) {
@@ -71,11 +74,21 @@ var StepPanel = (function() {
       showNote(state.step && state.step.notes);
       if (run && run.stepSummary) announce(run, state.step);
     }
-    // With nothing to step, play waits for something to come.
+    // A note on the call that waits shows before Next makes it, above the question.
+    var ahead = state.ahead ? state.ahead.call : null;
+    if (ahead !== s.ahead) {
+      s.ahead = ahead;
+      showNote(state.ahead && state.ahead.notes, 'step-note-next-text');
+      document.getElementById('step-note-next').hidden = ahead === null;
+    }
+    // With nothing to step, play waits for something to come; stopped at an input to predict,
+    // it goes on once that input is no longer asked about (Next delivered it, or Predict is off).
     if (state.pending !== s.pending) {
       s.pending = state.pending;
       if (s.playing && s.waiting) playStep();
     }
+    if (s.playing && s.asked && !state.asking) playStep();
+    showPlayWaits();
     if (!state.stepping || !run || !run.eventText) return;
     document.getElementById('step-last').textContent =
         !state.step ? text('step.lastNone') : text('step.last', {step: stepText(run, state.step.event)});
@@ -83,24 +96,41 @@ var StepPanel = (function() {
     if (p) {
       waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
                                   : text('step.waitingNone'));
-      if (p.frame) waiting.push(text('step.frameWaiting'));
+      // A frame that waits though the last step's handler asked for none was asked for before it.
+      var e = state.step && state.step.event;
+      if (p.frame) waiting.push(text(e && e.what !== 'display' && !state.step.askedFrame ? 'step.frameWaitingBefore' : 'step.frameWaiting'));
     }
     document.getElementById('step-queue').textContent = waiting.join(' ');
     showRecord(run, state);
   }
 
+  // Play makes a step a delay, but never one that the learner is asked to predict: it stops
+  // before it, and says so, so that no answer is marked before it is given.
   function playStep() {
     if (s.timer) return;
     s.waiting = false;
+    s.asked = false;
     s.timer = setTimeout(function() {
       s.timer = null;
-      if (!s.playing || !Lesson.state.stepping) return;
-      if (Lesson.next() === null) s.waiting = true;
-      else playStep();
+      var state = Lesson.state;
+      if (!s.playing || !state.stepping) return;
+      if (state.asking) {
+        s.asked = true;
+        showPlayWaits();
+      } else if (Lesson.next() === null) {
+        s.waiting = true;
+      } else {
+        playStep();
+      }
     }, Number(delay.value));
+  }
+  function showPlayWaits() {
+    document.getElementById('step-play-waits').hidden = !(s.playing && s.asked);
   }
   function setPlaying(playing) {
     s.playing = playing;
+    s.asked = false;
+    showPlayWaits();
     document.querySelectorAll('#step-play, #stage-play').forEach(function(b) { b.setAttribute('aria-pressed', String(playing)); });
     if (s.timer) clearTimeout(s.timer);
     s.timer = null;
@@ -133,9 +163,11 @@ var StepPanel = (function() {
   return Page.add({
     show: show,
     reset: function() {
-      s.announced = null;
+      s.announced = s.ahead = null;
       document.getElementById('step-announce').textContent = '';
       showNote(null);
+      showNote(null, 'step-note-next-text');
+      document.getElementById('step-note-next').hidden = true;
     },
     redraw: function() {
       // The last step read out again, in the new language.

@@ -1,9 +1,10 @@
 // The timeline, in step mode: "Step N of M", First, Back, Last and a slider over every handler
 // call since the program's start (web/lesson/timeline.js), its rows (each input, and each run
 // of idle steps and frames), and Skip on each input, with the newest record with and without
-// it side by side. Alt+Left and Alt+Right (or , and . in the timeline's list) step back and
-// forward, Alt+Home and Alt+End go to the first and the last step: keys that the program, which
-// has the keyboard only while the canvas has the focus, never receives.
+// it side by side. Alt+Left and Alt+Right step back and forward, Alt+Home and Alt+End go to
+// the first and the last step, anywhere on the page in step mode, the canvas included (its other
+// keys stay the program's), but in a text field; in the timeline's list , and . step too. A
+// control that a step disables hands the keyboard to the nearest live one, never to the page.
 var TimelinePanel = (function() {
   var kRowsShown = 60; // about the step the lesson stands at
   var slider = document.getElementById('timeline-slider');
@@ -114,33 +115,57 @@ var TimelinePanel = (function() {
     var where = Words.text('timeline.where', {step: Words.number(info.position), count: Words.number(info.count)});
     document.getElementById('timeline-where').textContent = where;
     slider.setAttribute('aria-valuetext', where);
-    var stuck = info.ended || !state.enabled;
+    var stuck = info.ended || !state.enabled, focused = document.activeElement;
     slider.disabled = stuck;
     document.getElementById('timeline-first').disabled = document.getElementById('timeline-back').disabled =
         stuck || info.position === 0;
     document.getElementById('timeline-last').disabled = stuck || info.position === info.count;
+    if (focused && focused.disabled) keepFocus(focused);
     showRows(run, info);
     showCompare();
+  }
+
+  // The focused control disabled (First or Back at step 0, Last at the newest step): the
+  // keyboard goes to the nearest live control of the row, the one before it first, so that the
+  // lesson's keys go on acting.
+  function keepFocus(disabled) {
+    var row = Array.prototype.slice.call(document.querySelectorAll('#step-controls button, #step-controls input'));
+    var k = row.indexOf(disabled);
+    if (k < 0) return;
+    for (var d = 1; d < row.length; d++) {
+      var near = [row[k - d], row[k + d]].find(function(c) { return c && !c.disabled && !c.hidden; });
+      if (near) return near.focus({preventScroll: true});
+    }
   }
 
   document.getElementById('timeline-first').addEventListener('click', function() { Lesson.first(); });
   document.getElementById('timeline-back').addEventListener('click', function() { Lesson.back(); });
   document.getElementById('timeline-last').addEventListener('click', function() { Lesson.last(); });
   slider.addEventListener('input', function() { Lesson.go(Number(slider.value)); });
-  // The lesson's keys, on its own controls: never the canvas's, which are the program's.
-  document.getElementById('stepper').addEventListener('keydown', function(event) {
-    var run = Lesson.state.run;
-    if (!run || !run.timelineInfo || document.getElementById('step-next').disabled) return;
-    var inList = list.contains(event.target);
-    var key = event.key, act = null;
-    if (event.altKey && !event.ctrlKey && !event.metaKey) {
-      act = {ArrowLeft: Lesson.back, ArrowRight: Lesson.next, Home: Lesson.first, End: Lesson.last}[key] || null;
-    } else if (inList && !event.altKey && !event.ctrlKey && !event.metaKey) {
-      act = {',': Lesson.back, '.': Lesson.next}[key] || null;
-    }
-    if (!act) return;
+  // The lesson's keys. Alt with an arrow, Home or End steps wherever the keyboard is in step
+  // mode, heard before the canvas hears it (the program reads no Alt, and would take Alt+Left
+  // for its Left arrow), but in a field where text is typed; , and . in the timeline's list.
+  var kAltKeys = {ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last'};
+  var typesText = function(e) {
+    return e.isContentEditable || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT' ||
+           (e.tagName === 'INPUT' && ['checkbox', 'radio', 'range', 'button', 'submit', 'reset', 'file', 'color'].indexOf(e.type) < 0);
+  };
+  var stepping = function() {
+    var state = Lesson.state, run = state.run;
+    return state.stepping && run && run.timelineInfo && !document.getElementById('step-next').disabled;
+  };
+  window.addEventListener('keydown', function(event) {
+    var act = event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey ? kAltKeys[event.key] : null;
+    if (!act || !stepping() || typesText(event.target)) return;
     event.preventDefault();
-    act();
+    event.stopPropagation();
+    Lesson[act]();
+  }, true);
+  list.addEventListener('keydown', function(event) {
+    var act = !event.altKey && !event.ctrlKey && !event.metaKey ? {',': 'back', '.': 'next'}[event.key] : null;
+    if (!act || !stepping()) return;
+    event.preventDefault();
+    Lesson[act]();
   });
 
   return Page.add({
