@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { forEachBrowser, pageUrl, pauseStill, state } from './support/page.mjs';
+import { counters, forEachBrowser, pageUrl, pauseStill, state } from './support/page.mjs';
 import { nextStep, stepOn } from './support/lesson.mjs';
 import { replayFile, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
 
@@ -14,6 +14,9 @@ const kCalls = [
   { call: [0, 'r', 450, 250], handler: 'onReshape', fields: [], frame: false },
   { call: [0, 'k', 43, 0, 0], handler: 'onKey', fields: ['orbitSpeed'], frame: false },
   { call: [0, 'k', 97, 0, 0], handler: 'onKey', fields: [], frame: false },
+  // Space pauses and resumes: the field it changes is animating, and it asks for no frame.
+  { call: [0, 'k', 32, 0, 0], handler: 'onKey', fields: ['animating'], frame: false },
+  { call: [0, 'k', 32, 0, 0], handler: 'onKey', fields: ['animating'], frame: false },
   { call: [0, 's', 101, 0, 0], handler: 'onSpecialKey', fields: ['tilt'], frame: true },
   { call: [0, 'm', 0, 0, 200, 120], handler: 'onMouseButton', fields: ['mouseDown', 'lastMouseX', 'lastMouseY'], frame: false },
   { call: [0, 'v', 240, 110], handler: 'onMouseMotion', fields: ['panX', 'panY', 'lastMouseX', 'lastMouseY'], frame: true },
@@ -74,6 +77,110 @@ test('each input of every kind predicted right once and wrong once: the marks, t
   }
 });
 
+// What the page says about a step predicted, from the inputs given (each waited for in the
+// queue) and the answers given, null for none, one an input asked about: the question before
+// each Next, and after the last, its last step's line, its announcement, the queue line, the
+// marks and the score. Every input is delivered before any frame that one of them asked for.
+const kQuestions = [
+  { name: 'two inputs waiting: the question names the oldest, the one that Next delivers',
+    keys: ['+', 'ArrowUp'], answers: [null],
+    asked: [/with keyboard '\+' \(43\) at 225, 125\?$/], last: "Last step: keyboard '+' (43) at 225, 125",
+    announce: /^onKey\('\+', 225, 125\): orbitSpeed [\d.]+ → [\d.]+; it asked for no frame$/,
+    queue: 'Waiting, oldest first: special GLUT_KEY_UP (101) at 225, 125.', askedAfter: /with special GLUT_KEY_UP \(101\)/,
+    result: /^Wrong: you said nothing; GLUT called onKey\./, score: 'Predicted wholly right: 0 of 1.' },
+  { name: 'an input unanswered that changes nothing scores 0, its handler not said',
+    keys: ['a'], answers: [null],
+    asked: [/with keyboard 'a' \(97\)/], last: "Last step: keyboard 'a' (97) at 225, 125",
+    announce: /^onKey\('a', 225, 125\): no change; it asked for no frame$/, queue: 'No input waits.', askedAfter: null,
+    result: /^Wrong: you said nothing; GLUT called onKey\.Right: you said none; it changed none\.Right: you said it asks for none; it asked for no frame\./,
+    score: 'Predicted wholly right: 0 of 1.' },
+  { name: 'a handler that asks for no frame while one already waits: its lines say so, as the marks do',
+    keys: ['ArrowUp', '+'], answers: [{ handler: 'onSpecialKey', fields: ['tilt'], frame: true }, { handler: 'onKey', fields: ['orbitSpeed'], frame: false }],
+    asked: [/with special GLUT_KEY_UP/, /with keyboard '\+'/], last: "Last step: keyboard '+' (43) at 225, 125",
+    announce: /^onKey\('\+', 225, 125\): orbitSpeed [\d.]+ → [\d.]+; it asked for no frame; a frame was already asked for$/,
+    queue: 'No input waits. A frame waits, asked for before the last step.', askedAfter: null,
+    result: /Right: you said it asks for none; it asked for no frame\.$/, score: 'Predicted wholly right: 2 of 2.' },
+];
+
+// The step's lines as a learner reads them.
+const stepLines = (page) => page.evaluate(() => ({ last: document.getElementById('step-last').textContent,
+  announce: document.getElementById('step-announce').textContent, queue: document.getElementById('step-queue').textContent,
+  result: document.getElementById('predict-result').textContent, score: document.getElementById('predict-score').textContent,
+  asked: document.getElementById('predict-form').hidden ? null : document.getElementById('predict-question').textContent }));
+
+test('the question names the input that Next delivers, an unanswered step scores 0, and the frame lines agree with the marks', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await stepOn(page);
+  for (const c of kQuestions) {
+    // Predict turned on afresh (the score from zero), with nothing waiting.
+    await page.evaluate(() => {
+      const toggle = document.getElementById('predict-toggle');
+      if (toggle.checked) toggle.click();
+      for (let k = 0; k < 20 && !/^No input waits\.$/.test(document.getElementById('step-queue').textContent); k++)
+        document.getElementById('step-next').click();
+      toggle.click();
+    });
+    await page.focus('#canvas');
+    for (const key of c.keys) await page.keyboard.press(key);
+    await waitInPage(page, `${c.name}: ${c.keys.length} inputs waiting`, (n) =>
+      (document.getElementById('step-queue').textContent.match(/(keyboard|special) /g) || []).length === n, c.keys.length);
+    for (const [k, said] of c.answers.entries()) {
+      const before = await stepLines(page);
+      assert.match(before.asked ?? 'no question', c.asked[k], `${c.name}: the question before Next ${k + 1}`);
+      if (said) {
+        await answer(page, said);
+      } else {
+        await nextStep(page);
+      }
+    }
+    const after = await stepLines(page);
+    assert.equal(after.last, c.last, `${c.name}: the step Next made`);
+    assert.match(after.announce, c.announce, `${c.name}: the announcement`);
+    assert.equal(after.queue, c.queue, `${c.name}: the queue line`);
+    assert.match(after.result, c.result, `${c.name}: the marks`);
+    assert.equal(after.score, c.score, `${c.name}: the score`);
+    if (c.askedAfter) assert.match(after.asked ?? 'no question', c.askedAfter, `${c.name}: the next question`);
+    else assert.equal(after.asked, null, `${c.name}: a question with no input waiting`);
+  }
+});
+
+// Play with Predict on stops before each input to predict, says so, and marks nothing; it goes
+// on after Next (the answer marked), or once Predict is turned off: here it makes the frame that
+// the Up asked for.
+test('Play with Predict on waits at each input until Next, or until Predict is turned off', async (t) => {
+  const { page } = await browser.open(t);
+  await pauseStill(page);
+  await stepOn(page);
+  await page.click('#predict-toggle');
+  await page.$eval('#step-delay', (d) => { d.value = '100'; d.dispatchEvent(new Event('input')); });
+  const goOns = [
+    { how: 'Next, answered', go: () => answer(page, { handler: 'onSpecialKey', fields: ['tilt'], frame: true }),
+      before: ['No step yet.', 'Predicted wholly right: 0 of 0.'], tilt: -49, score: 'Predicted wholly right: 1 of 1.' },
+    { how: 'Predict turned off', go: () => page.click('#predict-toggle'),
+      before: ['Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered', 'Predicted wholly right: 1 of 1.'],
+      tilt: -48, score: '' },
+  ];
+  await page.$eval('#step-play', (b) => b.click());
+  for (const c of goOns) {
+    await page.focus('#canvas');
+    await page.keyboard.press('ArrowUp');
+    const said = await waitInPage(page, `Play waiting at the Up, before ${c.how}`, () => !document.getElementById('step-play-waits').hidden &&
+      /GLUT_KEY_UP/.test(document.getElementById('predict-question').textContent) && document.getElementById('step-play-waits').textContent);
+    assert.equal(said, 'Play waits for your prediction: answer, then Next; or turn Predict off.');
+    const held = await stepLines(page);
+    assert.deepEqual([held.last, held.score], c.before, `before ${c.how}: Play stepped on, or marked a step unanswered`);
+    const frames = (await counters(page)).frames;
+    await c.go();
+    // Play makes the Up's frame, then finds nothing to step.
+    await waitInPage(page, `Play making the Up's frame after ${c.how}`, (tilt) => Module.sceneState().tilt === tilt &&
+      document.getElementById('step-last').textContent.startsWith('Last step: nothing to step') &&
+      document.getElementById('step-play-waits').hidden, c.tilt);
+    assert.equal((await counters(page)).frames, frames + 1, `after ${c.how}: the Up's frame`);
+    assert.equal((await stepLines(page)).score, c.score, `after ${c.how}`);
+  }
+});
+
 test('with prediction on, nothing of the step\'s outcome is on the page before Next', async (t) => {
   const { page } = await browser.open(t);
   await page.click('#events-toggle');
@@ -95,7 +202,7 @@ test('with prediction on, nothing of the step\'s outcome is on the page before N
   assert.match(after.result, /^Wrong: you said nothing; GLUT called onKey\./);
 });
 
-test('a teacher\'s note shows as text at its step in the stepped replay of the session\'s file and link', async (t) => {
+test('a teacher\'s note shows as text while its call waits and at its step, in the stepped replay of the session\'s file and link', async (t) => {
   const { page } = await browser.open(t);
   await startRecording(page);
   await pauseStill(page); // paused, the session is its few calls and frames: a short walk
@@ -113,26 +220,48 @@ test('a teacher\'s note shows as text at its step in the stepped replay of the s
   const noted = session.calls.findLastIndex((c) => c[1] === 's'); // after the pause's fence
   assert.deepEqual(session.notes, [[noted, '<b>Watch the speed</b> now', 'en']], 'the note before the Up');
 
+  // Before each Next, the note on the call that waits (and, predicting, whether it stands above
+  // the question, and what the question asks); after it, the note of the step made.
+  const noteIn = (page, id) => page.$eval(id, (e) => (e.closest('[hidden]') ? null
+    : { text: e.textContent, bold: e.querySelectorAll('b').length, lang: e.querySelector('span')?.lang }));
   const seen = async (replay) => {
-    const reached = [];
+    const reached = [], ahead = [];
     for (let k = 0; k < 400 && !/^Replayed/.test(await sessionStatus(replay)); k++) {
+      const next = await noteIn(replay, '#step-note-next-text');
+      if (next) {
+        ahead.push({ ...next, queue: await replay.$eval('#step-queue', (e) => e.textContent), ...await replay.evaluate(() => {
+          const form = document.getElementById('predict-form');
+          return form.hidden ? { asked: null } : { asked: document.getElementById('predict-question').textContent,
+            above: document.getElementById('step-note-next').getBoundingClientRect().bottom <= document.getElementById('predict-question').getBoundingClientRect().top };
+        }) });
+      }
       const last = await nextStep(replay);
-      const note = await replay.$eval('#step-note', (e) => (e.hidden ? null : { text: e.textContent, bold: e.querySelectorAll('b').length, lang: e.querySelector('span')?.lang }));
+      const note = await noteIn(replay, '#step-note');
       if (note) reached.push({ last, ...note });
     }
-    return reached;
+    return { reached, ahead };
   };
   await stepOn(page);
   await replayFile(browser, page, recorded.json, 'noted-session');
   await waitInPage(page, 'the replaying run, held', () => Module !== window.runBefore && Module.stepMake && /^Replaying/.test(document.getElementById('session-status').textContent));
-  const check = (reached, from) => {
+  const check = ({ reached, ahead }, from, predicting) => {
     assert.equal(reached.length, 1, `the note shown at one step only, from the ${from}`);
     assert.match(reached[0].last, /^Last step: special GLUT_KEY_UP \(101\) at \d+, \d+ \(replayed\)$/, `the note's step, from the ${from}`);
     assert.deepEqual([reached[0].text, reached[0].bold, reached[0].lang], ['<b>Watch the speed</b> now', 0, 'en'], `as text, from the ${from}`);
+    // Before the Next that delivers the Up, and only then, it asks.
+    assert.equal(ahead.length, 1, `the note shown before one Next only, from the ${from}: ${JSON.stringify(ahead)}`);
+    assert.deepEqual([ahead[0].text, ahead[0].bold, ahead[0].lang], ['<b>Watch the speed</b> now', 0, 'en'], `before its call, from the ${from}`);
+    if (predicting) {
+      assert.match(ahead[0].asked ?? 'no question', /^Before Next: what will GLUT and the handler do with special GLUT_KEY_UP \(101\)/, `the question with the note, from the ${from}`);
+      assert.ok(ahead[0].above, `the note stands above the question, from the ${from}`);
+    } else {
+      assert.equal(ahead[0].asked, null, `a question without Predict, from the ${from}`);
+    }
   };
-  check(await seen(page), 'file');
+  check(await seen(page), 'file', false);
   const fromLink = await browser.open(t, { url: `${recorded.link}&step`, held: true });
-  check(await seen(fromLink.page), 'link');
+  await fromLink.page.click('#predict-toggle');
+  check(await seen(fromLink.page), 'link', true);
 });
 
 test('a session with a note too long, or too many notes, is refused with a message', async (t) => {
