@@ -153,6 +153,68 @@ test('an input made at an earlier step drops the steps after it, and the lesson\
   assert.equal(await page.$eval('#step-last', (e) => e.textContent), 'Last step: special GLUT_KEY_UP (101) at 0, 0');
 });
 
+// The keyboard where the lesson's keys act: a control that a step disables hands it to the
+// nearest live one; Alt with an arrow, Home or End steps from the canvas too, whose other keys
+// stay the program's; and a click that only gives the canvas the keyboard queues no call, while
+// a drag from an unfocused canvas is the whole drag.
+test('the keyboard stays on the timeline\'s controls, Alt keys step from the canvas, and a click to focus queues no call', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await drain(page, 30);
+  const { count } = await info(page);
+  const alt = async (key) => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Alt');
+  };
+  const where = () => page.evaluate(() => [Module.timelineInfo().position, document.activeElement?.id || document.activeElement?.tagName]);
+  const slideTo = (n) => page.$eval('#timeline-slider', (slider, n) => { slider.value = String(n); slider.dispatchEvent(new Event('input')); }, n);
+  // Each: from a step, a control pressed with the keyboard, which disables it; where the
+  // keyboard is then; and an Alt key pressed there, with the step it goes to.
+  const cases = [
+    { control: 'timeline-first', from: 5, at: 0, alt: 'End', then: count },
+    { control: 'timeline-back', from: 1, at: 0, alt: 'ArrowRight', then: 1 },
+    { control: 'timeline-last', from: count - 3, at: count, alt: 'ArrowLeft', then: count - 1 },
+  ];
+  for (const c of cases) {
+    await slideTo(c.from);
+    await page.focus(`#${c.control}`);
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await where(), [c.at, 'step-next'], `${c.control} from step ${c.from}: the step, and the keyboard's place`);
+    await alt(c.alt);
+    assert.deepEqual(await where(), [c.then, 'step-next'], `Alt+${c.alt} after ${c.control}`);
+  }
+  // From the canvas, the Alt keys step and reach no handler.
+  await page.focus('#canvas');
+  for (const [key, then] of [['ArrowLeft', count - 2], ['Home', 0], ['End', count], ['ArrowRight', count + 1]]) {
+    await alt(key);
+    assert.deepEqual(await where(), [then, 'canvas'], `Alt+${key} on the canvas`);
+  }
+  // (the idle step that Alt+Right made asked for a frame)
+  assert.equal(await page.$eval('#step-queue', (e) => e.textContent), 'No input waits. A frame is asked for.', 'an Alt key reached the program');
+  // A click on the canvas, which does not have the keyboard, gives it the keyboard and queues
+  // nothing: the + typed then waits alone.
+  await page.focus('#step-next');
+  await page.click('#canvas');
+  assert.equal((await where())[1], 'canvas', 'the click gave the canvas the keyboard');
+  await page.keyboard.press('+');
+  const alone = await waitInPage(page, 'the + waiting', () => /keyboard '\+'/.test(document.getElementById('step-queue').textContent) &&
+    document.getElementById('step-queue').textContent);
+  assert.match(alone, /^Waiting, oldest first: keyboard '\+' \(43\) at \d+, \d+\. A frame is asked for\.$/, 'the click queued calls');
+  // A drag from a canvas without the keyboard is the whole drag, its press where it was made;
+  // the Left arrow after it, the canvas's own key, is the program's.
+  await page.focus('#step-next');
+  const box = await canvasBox(page);
+  await page.mouse.move(box.x + 200, box.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 230, box.y + 100, { steps: 3 });
+  await page.mouse.up();
+  await page.keyboard.press('ArrowLeft');
+  const drag = await waitInPage(page, 'the drag and the Left arrow waiting', () => /GLUT_KEY_LEFT/.test(document.getElementById('step-queue').textContent) &&
+    document.getElementById('step-queue').textContent);
+  assert.match(drag, /^Waiting, oldest first: keyboard '\+' \(43\) at \d+, \d+; mouse GLUT_LEFT_BUTTON GLUT_DOWN at 200, 100; motion at 210, 100; motion at 220, 100; motion at 230, 100; mouse GLUT_LEFT_BUTTON GLUT_UP at 230, 100; special GLUT_KEY_LEFT \(100\) at 230, 100\. A frame is asked for\.$/, drag);
+});
+
 // Each kind of input skipped in turn gives the record of the same session without it, replayed
 // in a page that never received it; Undo skip gives the record back.
 test('skipping an input gives the newest record of the session without it, and Undo skip the record with it', async (t) => {
