@@ -156,12 +156,12 @@ test('Play with Predict on waits at each input until Next, or until Predict is t
   await page.$eval('#step-delay', (d) => { d.value = '100'; d.dispatchEvent(new Event('input')); });
   const goOns = [
     { how: 'Next, answered', go: () => answer(page, { handler: 'onSpecialKey', fields: ['tilt'], frame: true }),
-      before: ['No step yet.', 'Predicted wholly right: 0 of 0.'], tilt: -49, score: 'Predicted wholly right: 1 of 1.' },
-    { how: 'Predict turned off', go: () => page.click('#predict-toggle'),
-      before: ['Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered', 'Predicted wholly right: 1 of 1.'],
-      tilt: -48, score: '' },
+      before: 'Predicted wholly right: 0 of 0.', tilt: -49, after: 'Predicted wholly right: 1 of 1.' },
+    { how: 'Predict turned off', go: () => page.click('#predict-toggle'), before: 'Predicted wholly right: 1 of 1.', tilt: -48, after: '' },
   ];
+  const nothing = 'Last step: nothing to step: no input waits, no frame is asked for, and no idle handler is registered';
   await page.$eval('#step-play', (b) => b.click());
+  await waitInPage(page, 'Play finding nothing to step', (nothing) => document.getElementById('step-last').textContent === nothing, nothing);
   for (const c of goOns) {
     await page.focus('#canvas');
     await page.keyboard.press('ArrowUp');
@@ -169,7 +169,7 @@ test('Play with Predict on waits at each input until Next, or until Predict is t
       /GLUT_KEY_UP/.test(document.getElementById('predict-question').textContent) && document.getElementById('step-play-waits').textContent);
     assert.equal(said, 'Play waits for your prediction: answer, then Next; or turn Predict off.');
     const held = await stepLines(page);
-    assert.deepEqual([held.last, held.score], c.before, `before ${c.how}: Play stepped on, or marked a step unanswered`);
+    assert.deepEqual([held.last, held.score], [nothing, c.before], `before ${c.how}: Play stepped on, or marked a step unanswered`);
     const frames = (await counters(page)).frames;
     await c.go();
     // Play makes the Up's frame, then finds nothing to step.
@@ -177,7 +177,7 @@ test('Play with Predict on waits at each input until Next, or until Predict is t
       document.getElementById('step-last').textContent.startsWith('Last step: nothing to step') &&
       document.getElementById('step-play-waits').hidden, c.tilt);
     assert.equal((await counters(page)).frames, frames + 1, `after ${c.how}: the Up's frame`);
-    assert.equal((await stepLines(page)).score, c.score, `after ${c.how}`);
+    assert.equal((await stepLines(page)).score, c.after, `after ${c.how}`);
   }
 });
 
