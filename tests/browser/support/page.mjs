@@ -169,6 +169,13 @@ export async function drag(page, button, from, to, steps) {
 export const view = (s) => ({ tilt: s.tilt, orbitSpeed: s.orbitSpeed, animating: s.animating, zoom: s.zoom,
   orbitAngle: s.orbitAngle, spinAngle: s.spinAngle, panX: s.panX, panY: s.panY });
 
+// A window of the given size: a phone's (touch, three device pixels a CSS pixel) where it is
+// narrower than 700 pixels, else a desktop's.
+export const sized = (width, height) => (p) => {
+  const phone = width < 700;
+  return p.setViewport({ width, height, deviceScaleFactor: phone ? 3 : 1, isMobile: phone, hasTouch: phone });
+};
+
 // The program's first record, before any idle step.
 export const kFirstRecord = Object.freeze({ tilt: -50, orbitSpeed: f32(0.31), spinSpeed: f32(1.81), animating: 1, zoom: 1,
   orbitAngle: 0, spinAngle: 0, panX: 0, panY: 0, mouseButton: 0, mouseDown: 0, lastMouseX: 0, lastMouseY: 0 });
