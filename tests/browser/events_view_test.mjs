@@ -13,7 +13,7 @@ test('the Events view shows each event, the handler it reaches, what it changed 
   // The click's two lines are written at the next animation frame: the cases count from them.
   await waitInPage(page, 'the focusing click\'s lines in the Events view', () =>
     document.querySelector('#events-log div:last-child')?.textContent.startsWith('mouse GLUT_LEFT_BUTTON GLUT_UP at 225, 125'));
-  const box = await canvasBox(page);
+  let box = await canvasBox(page);
   const cases = [
     { input: () => page.keyboard.press(' '), lines: [
       "keyboard ' ' (32) at 225, 125 → onKey: animating 1 → 0; no redisplay", 'glutIdleFunc(NULL)'] },
@@ -37,6 +37,8 @@ test('the Events view shows each event, the handler it reaches, what it changed 
       'reshape to 600 × 300 → onReshape: no change; no redisplay'] },
   ];
   for (const c of cases) assert.deepEqual(await linesOf(page, c.input, c.lines.length), c.lines);
+  // The canvas's new size widens its column, where the title then takes fewer lines above it.
+  box = await canvasBox(page);
 
   // A right drag of 40 motion events, a pixel down each: one line that counts them, with the zoom
   // the record holds, in the shortest form that reads back as the same float.
