@@ -17,8 +17,9 @@
  * Module.experimentSwitch(cap, on), Module.experimentBlend(k) and Module.experimentDepth(k)
  * (k an index of kBlends or kDepths, 0 the program's own) change the render state;
  * Module.experimentArgs(place, name, values) gives a call new arguments (values null: its own),
- * for a call that Module.experimentEditable(name) allows;
- * Module.experimentState() says what differs from the program ({off, blend, depth, edited});
+ * for a call that Module.experimentEditable(name) allows, and says whether it took them;
+ * Module.experimentState() says what differs from the program ({off, blend, depth, edited}, each
+ * edited call {place, name, values});
  * Module.experimentUndo() undoes everything. Each redraws the frame at once.
  */
 
@@ -97,20 +98,20 @@ var LibraryRingSceneExperiments = {
       },
     },
 
-    // A call at a place whose arguments are changed: made with the new ones, recorded as made.
+    // A call at a place whose arguments are changed: made with the new ones, and recorded with
+    // the program's own, so that a frame captured during an experiment still says what the
+    // program passed (the experiment's values are experimentState()'s).
     edit: function(place, name, args, call, record) {
       var changed = Experiments.args[place];
       if (!changed || changed.name != name) return null;
+      if (record) record(args);
       if (name == 'glLightfv' || name == 'glMaterialfv') {
         var top = stackSave(), values = stackAlloc(4 * changed.values.length);
         HEAPF32.set(changed.values, values >> 2);
-        var made = [args[0], args[1], values];
-        if (record) record(made);
-        var result = call.apply(null, made);
+        var result = call.apply(null, [args[0], args[1], values]);
         stackRestore(top);
         return {result: result};
       }
-      if (record) record(changed.values);
       return {result: call.apply(null, changed.values)};
     },
 
@@ -140,18 +141,22 @@ var LibraryRingSceneExperiments = {
       Experiments.depth = k > 0 && k < Experiments.kDepths.length ? k : 0;
       Experiments.redraw();
     },
-    // New arguments for the call at a place, if they are numbers all, and as many as its own.
+    // New arguments for the call at a place, if they are numbers all that a float holds (1e308
+    // would be an infinity, and blank the picture): true where they were taken, false where the
+    // call keeps what it had.
     setArgs: function(place, name, values) {
       var E = Experiments;
+      var floats = values && values.map(function(v) { return typeof v == 'number' ? Math.fround(v) : NaN; });
+      if (values && !(E.kEditable[name] && floats.every(isFinite))) return false;
       if (!values) delete E.args[place];
-      else if (E.kEditable[name] && values.every(function(v) { return typeof v == 'number' && isFinite(v); }))
-        E.args[place] = {name: name, values: values.map(Math.fround)};
+      else E.args[place] = {name: name, values: floats};
       E.redraw();
+      return true;
     },
     state: function() {
       var E = Experiments;
       return {off: E.off.slice(), blend: E.blend, depth: E.depth,
-              edited: Object.keys(E.args).map(function(p) { return {place: Number(p), name: E.args[p].name}; })};
+              edited: Object.keys(E.args).map(function(p) { return {place: Number(p), name: E.args[p].name, values: E.args[p].values.slice()}; })};
     },
     undo: function() {
       var E = Experiments;

@@ -30,7 +30,8 @@
  *
  * A session may carry a teacher's notes, "notes": [[call, text, language], ...]: a note comes
  * before the call of that index (the count of calls: at the end), as plain text in "en" or "fr";
- * at most kMostNotes of them, each at most kMostNote characters. Module.sessionNote(text,
+ * at most kMostNotes of them, each at most kMostNote characters as a reader sees them (grapheme
+ * clusters). Module.sessionNote(text,
  * language) attaches one to the next call recorded.
  *
  * Module.sessionRecord(on) starts the recording (before main, so that it starts with the
@@ -101,11 +102,20 @@ var LibraryRingSceneSession = {
       r.idle = 0;
     },
 
+    // A note's characters as a reader sees them: its grapheme clusters where the browser can
+    // tell them (an emoji with its modifiers is one), else its code points.
+    characters: function(text) {
+      if (typeof Intl.Segmenter != 'function') return Array.from(text);
+      if (!Session.segmenter) Session.segmenter = new Intl.Segmenter(undefined, {granularity: 'grapheme'});
+      return Array.from(Session.segmenter.segment(text), function(g) { return g.segment; });
+    },
+    segmenter: null,
+
     // A note, attached to the next call recorded (or to the end).
     note: function(text, language) {
       var r = Session.recording;
-      if (!r || r.notes.length >= Session.kMostNotes) return false;
-      r.notes.push([r.calls.length, String(text).slice(0, Session.kMostNote), language]);
+      if (!r || r.notes.length >= Session.kMostNotes || Session.kNoteLanguages.indexOf(language) < 0) return false;
+      r.notes.push([r.calls.length, Session.characters(String(text)).slice(0, Session.kMostNote).join(''), language]);
       return true;
     },
 
@@ -248,11 +258,17 @@ var LibraryRingSceneSession = {
       if (own(s, 'notes')) {
         if (!Array.isArray(s.notes)) fail('session.badValue', {where: where('notes'), value: q(s.notes)});
         if (s.notes.length > Session.kMostNotes) fail('session.tooManyNotes', {count: s.notes.length, most: Session.kMostNotes});
+        // A bad note is refused by its fault: its shape, its call, its text, its language, its
+        // length (in the characters a reader sees, as the editor counts them).
         for (var m = 0; m < s.notes.length; m++) {
-          var note = s.notes[m];
-          if (!Array.isArray(note) || note.length != 3 || !isInt(note[0], 0, s.calls.length) || typeof note[1] != 'string' ||
-              Session.kNoteLanguages.indexOf(note[2]) < 0) fail('session.badNote', {note: m + 1, value: q(note)});
-          if (note[1].length > Session.kMostNote) fail('session.noteTooLong', {note: m + 1, count: note[1].length, most: Session.kMostNote});
+          var note = s.notes[m], number = m + 1;
+          if (!Array.isArray(note) || note.length != 3) fail('session.badNote', {note: number, value: q(note)});
+          if (!isInt(note[0], 0, Session.kMostCalls)) fail('session.noteNoCall', {note: number, value: q(note[0])});
+          if (note[0] > s.calls.length) fail('session.noteBadCall', {note: number, call: note[0] + 1, count: {plural: 'count.calls', n: s.calls.length}});
+          if (typeof note[1] != 'string') fail('session.noteNotText', {note: number, value: q(note[1])});
+          if (Session.kNoteLanguages.indexOf(note[2]) < 0) fail('session.noteLanguage', {note: number, value: q(note[2])});
+          var count = Session.characters(note[1]).length;
+          if (count > Session.kMostNote) fail('session.noteTooLong', {note: number, count: count, most: Session.kMostNote});
         }
       } else {
         s.notes = [];

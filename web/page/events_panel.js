@@ -4,10 +4,12 @@ var EventsPanel = (function() {
   var toggle = document.getElementById('events-toggle');
   var log = document.getElementById('events-log');
   var shown = false;
-  var counters = null;
+  var counters = null, held = false;
 
+  // Held in step mode, the loop makes nothing by itself: the rates, from the last second it
+  // ran, would say otherwise, so the line says that it is held, with the counts.
   function showCounters() {
-    if (counters) document.getElementById('loop-counters').textContent = Words.text('events.counters', counters);
+    if (counters) document.getElementById('loop-counters').textContent = Words.text(held ? 'events.countersHeld' : 'events.counters', counters);
   }
 
   toggle.addEventListener('click', function() {
@@ -24,6 +26,11 @@ var EventsPanel = (function() {
   });
 
   return Page.add({
+    show: function(state) {
+      if (held === state.stepping) return;
+      held = state.stepping;
+      showCounters();
+    },
     // A new run's lines start afresh; the note says that the last run's are gone.
     reset: function() {
       log.textContent = '';

@@ -79,10 +79,9 @@ var ExperimentsPanel = (function() {
     depth.value = String(e.depth);
   }
 
-  // Undo: every experiment undone, and the frame's fields given their own values back.
+  // Undo: every experiment undone; the frame's fields follow the experiment's state.
   document.getElementById('experiment-undo').addEventListener('click', function() {
     Lesson.state.run.experimentUndo();
-    document.querySelectorAll('#frame-calls input').forEach(function(input) { input.value = input.dataset.own; });
     Lesson.experimented();
   });
 

@@ -4,31 +4,120 @@
 var FramePanel = (function() {
   var drawn = null; // the frame whose calls the list shows, and the language it shows them in
 
+  // A number of a call as the page's language writes it: the float's shortest digits (the
+  // program's values are floats), with the language's decimal sign.
+  function numberText(v) {
+    var text = String(v);
+    for (var p = 1; p < 10; p++) {
+      var shorter = Number(v.toPrecision(p));
+      if (Math.fround(shorter) === Math.fround(v)) {
+        text = String(shorter);
+        break;
+      }
+    }
+    return Words.language === 'fr' ? text.replace('.', ',') : text;
+  }
+  // A field's text read in the page's language: {value}, or {fault} ('empty', 'unreadable', or
+  // 'range' for one past a float's range, which would be an infinity and blank the picture).
+  // English writes 5.5 and may group by commas (1,000.5); French writes 5,5 and groups by
+  // spaces, and takes the code's 5.5 too. A minus is - or −.
+  var kNumber = {
+    en: /^([+-]?)(\d{1,3}(?:,\d{3})+|\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$/,
+    fr: /^([+-]?)(\d{1,3}(?:[ \u00a0\u202f]\d{3})+|\d*)(?:[,.](\d*))?(?:[eE]([+-]?\d+))?$/,
+  };
+  function readNumber(text) {
+    var t = text.trim().replace(/\u2212/g, '-');
+    if (!t) return {fault: 'empty'};
+    var m = kNumber[Words.language].exec(t);
+    if (!m || !(m[2] + (m[3] || '')).length) return {fault: 'unreadable'};
+    var v = Number(m[1] + m[2].replace(/[^\d]/g, '') + '.' + (m[3] || '') + (m[4] ? 'e' + m[4] : ''));
+    if (!isFinite(Math.fround(v))) return {fault: 'range'};
+    return {value: v};
+  }
+
   // The numbers of a call of the frame, as fields that change its arguments in every frame.
+  // Each field holds the program's value or, marked, the experiment's; a field that cannot be
+  // read is refused where it is, with a line that says why, and the call keeps its last good
+  // values, so that the picture is always what the fields that were taken say.
   function editable(run, lines, call, place, line) {
     var pointed = call.name === 'glLightfv' || call.name === 'glMaterialfv';
     var values = pointed ? call.args[2] : call.args;
     var head = pointed ? line.text.slice(0, line.text.indexOf('{') + 1) : call.name + '(';
-    var code = document.createElement('code'), inputs = [];
+    var code = document.createElement('code'), inputs = [], said = [];
     code.append(head);
     values.forEach(function(v, k) {
-      var input = document.createElement('input');
-      input.type = 'number';
-      input.step = 'any';
-      input.value = input.dataset.own = String(v);
+      var input = document.createElement('input'), words = document.createElement('span');
+      input.type = 'text';
+      input.inputMode = 'decimal';
+      input.spellcheck = false;
+      input.autocomplete = 'off';
+      input.dataset.own = input.dataset.good = String(v);
       input.setAttribute('aria-label', Words.text('frame.argument', {n: k + 1, call: Words.callName(lines, place, call.name)}));
+      words.id = 'frame-said-' + place + '-' + k;
+      words.className = 'frame-said';
+      words.hidden = true;
+      input.setAttribute('aria-describedby', words.id);
       input.addEventListener('change', function() {
-        var numbers = inputs.map(function(i) { return Number(i.value); });
-        var own = inputs.every(function(i) { return i.value === i.dataset.own; });
-        run.experimentArgs(place, call.name, own ? null : numbers);
+        var read = readNumber(input.value);
+        if (read.fault) {
+          input.dataset.bad = read.fault;
+          input.dataset.typed = input.value.slice(0, 40);
+        } else {
+          delete input.dataset.bad;
+          input.dataset.good = String(read.value);
+        }
+        var numbers = inputs.map(function(i) { return Number(i.dataset.good); });
+        var own = inputs.every(function(i) { return Object.is(Math.fround(Number(i.dataset.good)), Math.fround(Number(i.dataset.own))); });
+        if (!read.fault) {
+          if (run.experimentArgs(place, call.name, own ? null : numbers)) {
+            // This field's own change: the call's other fields keep what they show.
+            input.closest('li').dataset.applied = JSON.stringify(own ? null : numbers.map(Math.fround));
+          } else {
+            // Read, but refused by the call: it keeps what it had.
+            input.dataset.bad = 'range';
+            input.dataset.typed = input.value.slice(0, 40);
+          }
+        }
         Lesson.experimented();
       });
       inputs.push(input);
+      said.push(words);
       if (k) code.append(', ');
       code.append(input);
     });
     code.append(pointed ? '})' : ')');
-    return code;
+    return {code: code, said: said};
+  }
+
+  // The fields of each call as the experiment now stands: the experiment's values where it
+  // changed the call (by Undo too), marked, else the program's; a refused field keeps its text
+  // and says why, and what the frame keeps instead.
+  function showFields(run) {
+    if (!run.experimentState) return;
+    var edited = {};
+    run.experimentState().edited.forEach(function(c) { edited[c.place] = c.values; });
+    document.querySelectorAll('#frame-calls li[data-place]').forEach(function(item) {
+      var inputs = item.querySelectorAll('code input');
+      if (!inputs.length) return;
+      var values = edited[item.dataset.place] || null, now = JSON.stringify(values);
+      // Changed from elsewhere (Undo): the fields follow, and nothing refused is left.
+      var fresh = item.dataset.applied !== now;
+      item.dataset.applied = now;
+      inputs.forEach(function(input, k) {
+        var good = values ? values[k] : Number(input.dataset.own);
+        if (fresh) delete input.dataset.bad;
+        input.dataset.good = String(good);
+        var bad = input.dataset.bad, mine = !Object.is(Math.fround(good), Math.fround(Number(input.dataset.own)));
+        if (!bad && (fresh || readNumber(input.value).value !== good)) input.value = numberText(good);
+        var words = document.getElementById(input.getAttribute('aria-describedby'));
+        if (bad) input.setAttribute('aria-invalid', 'true');
+        else input.removeAttribute('aria-invalid');
+        input.classList.toggle('edited', mine && !bad);
+        words.hidden = !bad && !mine;
+        words.textContent = bad ? Words.text('frame.field.' + bad, {text: input.dataset.typed, value: numberText(good)})
+                          : mine ? Words.text('frame.field.edited', {n: k + 1, value: numberText(Number(input.dataset.own))}) : '';
+      });
+    });
   }
 
   function show(state) {
@@ -39,7 +128,8 @@ var FramePanel = (function() {
     document.getElementById('frame-count').textContent =
         state.captureAsked ? Words.text('frame.waiting') : frame ? Words.text('frame.count', {count: frame.calls.length}) : '';
     var now = frame && frame.id + ' ' + Words.language;
-    if (!frame || now === drawn) return;
+    if (!frame) return;
+    if (now === drawn) return showFields(run);
     drawn = now;
     var list = document.getElementById('frame-calls');
     list.textContent = '';
@@ -48,8 +138,11 @@ var FramePanel = (function() {
       item.dataset.depth = line.depth;
       item.dataset.place = k;
       item.style.setProperty('--depth', line.depth);
+      var said = [];
       if (run.experimentEditable && run.experimentEditable(frame.calls[k].name)) {
-        code = editable(run, frame.lines, frame.calls[k], k, line);
+        var fields = editable(run, frame.lines, frame.calls[k], k, line);
+        code = fields.code;
+        said = fields.said;
       } else {
         code.textContent = line.text;
       }
@@ -60,8 +153,10 @@ var FramePanel = (function() {
         label.textContent = line.label;
         item.append(label);
       }
+      said.forEach(function(words) { item.append(words); });
       list.append(item);
     });
+    showFields(run);
   }
 
   document.getElementById('frame-capture').addEventListener('click', function() {

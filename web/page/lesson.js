@@ -68,8 +68,9 @@ var Lesson = (function() {
   function marks(run, said, event, before, after, askedFrame) {
     if (!said || !event || event.what === 'idle' || event.what === 'display') return null;
     var handler = run.handlerOf(event), changed = run.recordChanges(before, after);
+    // The answer as given: a handler's name, 'none' (GLUT drops the input), or null (no answer).
     var saidHandler = said.handler === 'none' ? null : said.handler;
-    var m = {handler: {said: saidHandler, truth: handler, right: saidHandler === handler && said.handler !== null},
+    var m = {handler: {said: said.handler, truth: handler, right: saidHandler === handler && said.handler !== null},
              fields: {said: said.fields,
                       truth: changed.map(function(f) { return f + ' ' + run.valueText(f, before[f]) + ' \u2192 ' + run.valueText(f, after[f]); }),
                       right: said.fields.length === changed.length && changed.every(function(f) { return said.fields.indexOf(f) >= 0; })},

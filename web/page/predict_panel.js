@@ -66,9 +66,15 @@ var PredictPanel = (function() {
       p.append(mark, ' ', Words.text(key, values));
       box.append(p);
     };
-    var none = Words.text('predict.noneChanged');
-    line(r.handler.right, 'predict.handlerWas', {said: r.handler.said || Words.text('predict.noAnswer'), truth: r.handler.truth || Words.text('predict.none')});
-    line(r.fields.right, 'predict.fieldsWere', {said: r.fields.said.join(', ') || none, truth: r.fields.truth.join(', ') || none});
+    // Each line as its language builds it: what was said (a handler, none, or no answer at all)
+    // and what the program did (a handler, or none: the input dropped; fields, or none).
+    var text = Words.text;
+    var saidHandler = r.handler.said === null ? text('predict.saidNothing')
+                    : r.handler.said === 'none' ? text('predict.saidNone') : text('predict.said', {said: r.handler.said});
+    line(r.handler.right, r.handler.truth ? 'predict.handlerWas' : 'predict.handlerNone', {said: saidHandler, truth: r.handler.truth});
+    line(r.fields.right, r.fields.truth.length ? 'predict.fieldsWere' : 'predict.fieldsNone',
+         {said: r.fields.said.length ? text('predict.said', {said: r.fields.said.join(', ')}) : text('predict.saidNoField'),
+          truth: r.fields.truth.join(', ')});
     line(r.frame.right, r.frame.truth ? 'predict.frameAsked' : 'predict.frameNot', {said: Words.text(r.frame.said ? 'predict.yes' : 'predict.no')});
     // What decides a wrong answer is in the code that ran, which the source view marks.
     if (!(r.handler.right && r.fields.right && r.frame.right)) {

@@ -10,7 +10,7 @@ var SessionsPanel = (function() {
   // Recording; the session this run replays; a note on it (another version's); the status
   // line, as its key and values; the file and the link offered; and the file chosen last,
   // counted so that a file read after the page moved on is dropped.
-  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0};
+  var s = {recording: false, replaying: null, replays: false, note: null, status: null, offer: null, choice: 0, noteSaid: null};
 
   // A message of the lesson's, {key, values}, in the page's words: its numbers written as the
   // language writes them, its counts in the singular or the plural, and its values that are
@@ -39,6 +39,7 @@ var SessionsPanel = (function() {
       noteEditor.hidden = true;
       noteOpen.setAttribute('aria-expanded', 'false');
     }
+    document.getElementById('note-said').textContent = s.noteSaid ? text(s.noteSaid) : '';
     var offer = s.offer;
     document.getElementById('session-offer').hidden = !offer;
     document.getElementById('session-copy').disabled = !offer;
@@ -85,18 +86,47 @@ var SessionsPanel = (function() {
     });
   });
 
-  // A teacher's note while recording: attached to the next call recorded, in the page's language.
+  // A teacher's note while recording: attached to the next call recorded, in the language the
+  // teacher says it is written in (the page's, unless changed). It is counted in the characters
+  // a reader sees (an emoji is one, however many code units it takes), as its label says, and
+  // the field stops at the most a session's note holds.
+  var noteField = document.getElementById('note-text'), noteLanguage = document.getElementById('note-language');
+  var segmenter = typeof Intl.Segmenter == 'function' ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+  function characters(text) {
+    return segmenter ? Array.from(segmenter.segment(text), function(g) { return g.segment; }) : Array.from(text);
+  }
+  var kMostNote = 500;
+  function openEditor(open) {
+    noteEditor.hidden = !open;
+    noteOpen.setAttribute('aria-expanded', String(open));
+    if (open) {
+      noteLanguage.value = Words.language;
+      noteField.focus();
+    }
+  }
   noteOpen.addEventListener('click', function() {
-    noteEditor.hidden = !noteEditor.hidden;
-    noteOpen.setAttribute('aria-expanded', String(!noteEditor.hidden));
-    if (!noteEditor.hidden) document.getElementById('note-text').focus();
+    openEditor(noteEditor.hidden);
+    if (!noteEditor.hidden) noteSaid(null);
   });
+  noteField.addEventListener('input', function() {
+    var seen = characters(noteField.value);
+    if (seen.length > kMostNote) noteField.value = seen.slice(0, kMostNote).join('');
+  });
+  function noteSaid(key) {
+    s.noteSaid = key;
+    document.getElementById('note-said').textContent = key ? Words.text(key) : '';
+  }
   document.getElementById('note-attach').addEventListener('click', function() {
-    var field = document.getElementById('note-text'), run = Page.run();
-    if (!field.value.trim() || !run.sessionNote) return;
-    var attached = run.sessionNote(field.value, Words.language);
-    document.getElementById('note-said').textContent = Words.text(attached ? 'note.attached' : 'note.full');
-    if (attached) field.value = '';
+    var run = Page.run();
+    if (!run.sessionNote) return;
+    if (!noteField.value.trim()) return noteSaid('note.blank');
+    var attached = run.sessionNote(characters(noteField.value).slice(0, kMostNote).join(''), noteLanguage.value);
+    noteSaid(attached ? 'note.attached' : 'note.full');
+    if (!attached) return;
+    noteField.value = '';
+    // Attached: the editor closes, and the keyboard is back on the button that opens it.
+    openEditor(false);
+    noteOpen.focus();
   });
 
   // Copy: onto the clipboard where the browser lets the page write it, else the address
@@ -162,7 +192,7 @@ var SessionsPanel = (function() {
       var replayed = s.replays;
       s.replaying = s.note = null;
       s.replays = false;
-      document.getElementById('note-said').textContent = '';
+      noteSaid(null);
       if (!s.recording) setStatus(replayed ? 'session.afresh' : null);
     },
     redraw: show,

@@ -50,12 +50,18 @@ var StepPanel = (function() {
     });
   }
 
+  // A step with no call: the program's start, gone back to (step 0, from which Next walks on),
+  // or nothing to step.
+  function atStart(run, step) {
+    return !step.event && run.timelineInfo && run.timelineInfo().position === 0;
+  }
   // The step read out, in the page's language: the handler called, what it changed, and
   // whether it asked for a frame, apart from one that already waited.
   function announce(run, step) {
     var e = step && step.event;
     document.getElementById('step-announce').textContent =
-        !step ? '' : e ? run.stepSummary(e, step.before, step.after, step.askedFrame, step.frameWaiting) : Words.text('step.nothing');
+        !step ? '' : e ? run.stepSummary(e, step.before, step.after, step.askedFrame, step.frameWaiting)
+                       : Words.text(atStart(run, step) ? 'step.atStart' : 'step.nothing');
   }
 
   function show(state) {
@@ -91,7 +97,8 @@ var StepPanel = (function() {
     showPlayWaits();
     if (!state.stepping || !run || !run.eventText) return;
     document.getElementById('step-last').textContent =
-        !state.step ? text('step.lastNone') : text('step.last', {step: stepText(run, state.step.event)});
+        !state.step ? text('step.lastNone') : atStart(run, state.step) ? text('step.atStart')
+                    : text('step.last', {step: stepText(run, state.step.event)});
     var p = state.pending, waiting = [];
     if (p) {
       waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
