@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { fence, forEachBrowser, pauseStill, pressUntil, state } from './support/page.mjs';
+import { fence, forEachBrowser, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
 import { compareWithDesktop, picture } from './support/pictures.mjs';
 import { replayedAll, replayFile, startRecording, stopRecording } from './support/sessions.mjs';
 
@@ -45,6 +45,11 @@ test('each render state switched off gives the desktop\'s frame with it disabled
     const mean = compareWithDesktop(seen, s, `experiment-${name}`, ['--disable', name]);
     t.diagnostic(`${name} off: mean difference from the desktop ${mean.toFixed(3)}`);
     // What the program's comments say of these two: they change no pixel.
+    if (name === 'GL_AUTO_NORMAL' || name === 'GL_ALPHA_TEST') {
+      const a = Buffer.from(seen.rgba), b = Buffer.from(own.seen.rgba); let n = 0, first = null;
+      for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i+1] !== b[i+1] || a[i+2] !== b[i+2]) { n++; if (first === null) first = [(i/4) % seen.width, Math.floor(i/4/seen.width), [...a.subarray(i, i+4)], [...b.subarray(i, i+4)]]; }
+      t.diagnostic(`DEBUG ${name} ${seen.width}x${seen.height} vs ${own.seen.width}x${own.seen.height}: ${n} differ, first ${JSON.stringify(first)} tilt ${s.tilt} ${own.s.tilt}`);
+    }
     if (name === 'GL_AUTO_NORMAL' || name === 'GL_ALPHA_TEST')
       assert.ok(Buffer.compare(Buffer.from(seen.rgba), Buffer.from(own.seen.rgba)) === 0, `${name} off changed pixels`);
     await page.$eval(`#render-switches input[data-name="${name}"]`, (b) => b.click());
@@ -98,6 +103,83 @@ test('a call given other arguments gives the desktop\'s frame with that call ove
     await setArgs(page, place, own);
     assert.equal(await experimentText(page), null, `${c.what} given back its own values`);
   }
+});
+
+// A field of the frame's list as a learner sees it: its text, whether it is refused or marked
+// as the experiment's, and the line tied to it.
+const fieldSeen = (page, place, k) => page.$eval(`#frame-calls li[data-place="${place}"]`, (li, k) => {
+  const input = li.querySelectorAll('code input')[k];
+  const said = document.getElementById(input.getAttribute('aria-describedby'));
+  return { text: input.value, invalid: input.getAttribute('aria-invalid') === 'true', edited: input.classList.contains('edited'),
+    said: said.hidden ? '' : said.textContent, name: input.getAttribute('aria-label') };
+}, k);
+async function typeInField(page, place, k, text) {
+  await page.$eval(`#frame-calls li[data-place="${place}"]`, (li, [k, text]) => {
+    const input = li.querySelectorAll('code input')[k];
+    input.value = text;
+    input.dispatchEvent(new Event('change'));
+  }, [k, text]);
+}
+
+// The numbers typed in a field, in the page's language: each either taken (the picture is the
+// desktop's with that value) or refused on its field, the picture keeping the last value taken.
+test('a field\'s number is read in the page\'s language, and an empty, unreadable or out-of-range one is refused on the field', async (t) => {
+  const cases = [
+    { language: 'fr', typed: '5,5', x: 5.5 },
+    { language: 'fr', typed: '', refused: /^Ce champ est vide\u00a0: donnez un nombre\. L'image garde 5,5\.$/, x: 5.5 },
+    { language: 'fr', typed: 'abc', refused: /^«\u00a0abc\u00a0» n'est pas un nombre .*L'image garde 5,5\.$/, x: 5.5 },
+    { language: 'fr', typed: '1e308', refused: /^1e308 dépasse ce que tient un float .*L'image garde 5,5\.$/, x: 5.5 },
+    { language: 'fr', typed: '-1e39', refused: /^-1e39 dépasse ce que tient un float .*L'image garde 5,5\.$/, x: 5.5 },
+    { language: 'fr', typed: '-2,25', x: -2.25 }, // a good value after bad ones
+    { language: 'en', typed: '5.5', x: 5.5 },
+    { language: 'en', typed: '5,5', refused: /^“5,5” is not a number .*The frame keeps 5\.5\.$/, x: 5.5 }, // never 55
+    { language: 'en', typed: '1e39', refused: /^1e39 is past a float's range .*The frame keeps 5\.5\.$/, x: 5.5 },
+  ];
+  const pages = {};
+  for (const c of cases) {
+    if (!pages[c.language]) {
+      const { page } = await browser.open(t, { url: `${pageUrl}?lang=${c.language}` });
+      await openFrame(page);
+      pages[c.language] = { page, place: await placeOf(page, 'glTranslatef(', 'cube 3') };
+    }
+    const { page, place } = pages[c.language];
+    const own = await page.$$eval(`#frame-calls li[data-place="${place}"] input`, (all) => all.map((i) => i.dataset.own));
+    await typeInField(page, place, 0, c.typed);
+    const what = `${c.language} "${c.typed}"`;
+    const seen = await fieldSeen(page, place, 0);
+    assert.equal(seen.invalid, !!c.refused, `${what}: refused on the field: ${JSON.stringify(seen)}`);
+    if (c.refused) assert.match(seen.said, c.refused, `${what}: the field's line`);
+    else assert.equal(seen.edited, true, `${what}: marked as the experiment's`);
+    assert.deepEqual((await page.evaluate(() => Module.experimentState().edited)).map((e) => e.values),
+      [[c.x, Number(own[1]), Number(own[2])]], `${what}: the call's values`);
+    const { s, seen: picture } = await pictureLater(page);
+    const mean = compareWithDesktop(picture, s, `experiment-number-${c.language}-${cases.indexOf(c)}`,
+      ['--set', String(place), [c.x, own[1], own[2]].join(',')]);
+    t.diagnostic(`${what}: the frame at ${c.x}, mean difference ${mean.toFixed(3)}`);
+  }
+});
+
+// After a capture, a field shows the program's value or, marked, the experiment's; setting
+// another field of the call, and back, keeps the experiment, and the picture says so.
+test('after a capture the fields tell the program\'s values from the experiment\'s, and the picture agrees with them', async (t) => {
+  const { page } = await browser.open(t);
+  await openFrame(page);
+  const place = await placeOf(page, 'glTranslatef(', 'cube 3');
+  const own = await page.$$eval(`#frame-calls li[data-place="${place}"] input`, (all) => all.map((i) => i.value));
+  await typeInField(page, place, 0, '4');
+  await page.$eval('#frame-calls li', (li) => { li.dataset.before = 'yes'; });
+  await page.click('#frame-capture');
+  await waitInPage(page, 'the second capture\'s list', () => document.querySelector('#frame-calls li') &&
+    !document.querySelector('#frame-calls li[data-before]'));
+  await page.focus('#canvas');
+  const first = await fieldSeen(page, place, 0), second = await fieldSeen(page, place, 1);
+  assert.deepEqual([first.text, first.edited, second.text, second.edited], ['4', true, own[1], false], 'the fields after the capture');
+  assert.match(first.said, new RegExp(`^Value 1 is the experiment's; the program's is ${own[0]}\\.$`));
+  await typeInField(page, place, 1, String(Number(own[1]) + 1));
+  await typeInField(page, place, 1, own[1]);
+  assert.deepEqual([(await fieldSeen(page, place, 0)).text, (await fieldSeen(page, place, 0)).edited], ['4', true]);
+  const { s, seen } = await pictureLater(page);
+  compareWithDesktop(seen, s, 'experiment-after-capture', ['--set', String(place), [4, own[1], own[2]].join(',')]);
 });
 
 test('an experiment leaves the record alone, a session made during one replays without it, and Undo gives the program\'s frame back', async (t) => {

@@ -224,10 +224,11 @@ var LibraryRingSceneGlut = {
     GlutInput.listen(Module['canvas']);
     GLUT.listen(document, 'visibilitychange', GlutLoop.onVisibilitychange);
     GlutLoop.hidden = document.visibilityState == 'hidden';
-    // What the page's tests wait on: frames drawn, idle steps taken, and whether it has ended.
+    // What the page's tests wait on: frames drawn, idle steps taken, whether it has ended, and
+    // whether a frame is asked for and not drawn yet (a test's picture waits for that frame).
     Module['glutCounters'] = function() {
       return {frames: GlutLoop.framesDrawn, steps: GlutLoop.idleSteps, ended: GlutLoop.ended,
-              firstFrameAt: GlutLoop.firstFrameAt};
+              firstFrameAt: GlutLoop.firstFrameAt, frameAsked: GlutLoop.frameRequest !== null};
     };
     // The page's buttons: a key, by its character code or its GLUT special-key code, through
     // the same path as a real key press, at the pointer position the program last saw.

@@ -57,15 +57,20 @@ var FramePanel = (function() {
       words.className = 'frame-said';
       words.hidden = true;
       input.setAttribute('aria-describedby', words.id);
+      // A change reads every field of the call, as each shows its number now.
       input.addEventListener('change', function() {
-        var read = readNumber(input.value);
-        if (read.fault) {
-          input.dataset.bad = read.fault;
-          input.dataset.typed = input.value.slice(0, 40);
-        } else {
-          delete input.dataset.bad;
-          input.dataset.good = String(read.value);
-        }
+        var read = null;
+        inputs.forEach(function(i) {
+          var r = readNumber(i.value);
+          if (i === input) read = r;
+          if (r.fault) {
+            i.dataset.bad = r.fault;
+            i.dataset.typed = i.value.slice(0, 40);
+          } else {
+            delete i.dataset.bad;
+            i.dataset.good = String(r.value);
+          }
+        });
         var numbers = inputs.map(function(i) { return Number(i.dataset.good); });
         var own = inputs.every(function(i) { return Object.is(Math.fround(Number(i.dataset.good)), Math.fround(Number(i.dataset.own))); });
         if (!read.fault) {

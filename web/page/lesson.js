@@ -234,7 +234,9 @@ var Lesson = (function() {
     replaying: function(session) {
       set({replay: {replays: !!session, notes: session ? session.notes : [], endNotes: []}});
     },
-    replayEnded: function(count) {
+    // A run's notes are its own: the end of a run the page has left brings nothing to the next.
+    replayEnded: function(count, run) {
+      if (run && run !== state.run) return;
       state.replay.endNotes = notesAt(count);
     },
 

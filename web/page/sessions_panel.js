@@ -217,7 +217,7 @@ var SessionsPanel = (function() {
         var differ = run.recordChanges(record, run.sceneState());
         s.replaying = null;
         // The notes at the end, shown with the step that ended the replay.
-        Lesson.replayEnded(count);
+        Lesson.replayEnded(count, run);
         var fields = {fields: differ.join(', ')};
         if (made < count) {
           setStatus(differ.length ? (differ.length == 1 ? 'session.endedDiffersOne' : 'session.endedDiffers')

@@ -138,13 +138,15 @@ export async function pauseStill(page) {
   return fence(page);
 }
 
-// Up then Down, each waited for in the state and in a drawn frame. Returns the state after.
+// Up then Down, each waited for in the state and in the frame drawn after it: a frame counted
+// before the key arrived (one an experiment asked for, say) is not that frame, so the wait is
+// also for no frame left asked for. Returns the state after.
 export async function fence(page) {
   for (const [key, step] of [['ArrowUp', 1], ['ArrowDown', -1]]) {
     const before = await page.evaluate(() => [Module.sceneState().tilt, Module.glutCounters().frames]);
     await pressUntil(page, key, `the frame after ${key}`,
       ([tilt, frames, step]) => Module.sceneState().tilt === tilt + step &&
-        Module.glutCounters().frames > frames, [...before, step]);
+        Module.glutCounters().frames > frames && !Module.glutCounters().frameAsked, [...before, step]);
   }
   return state(page);
 }
