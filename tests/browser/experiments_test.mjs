@@ -37,6 +37,9 @@ test('each render state switched off gives the desktop\'s frame with it disabled
   const own = await pictureLater(page);
   compareWithDesktop(own.seen, own.s, 'experiment-none');
   for (const name of kCapabilities) {
+    // The two that change no pixel are compared with this case's own picture just before, in
+    // the state the loop's earlier switches left, not with one taken before the loop.
+    const unchanged = name === 'GL_AUTO_NORMAL' || name === 'GL_ALPHA_TEST' ? await pictureLater(page) : null;
     await page.$eval(`#render-switches input[data-name="${name}"]`, (b) => b.click());
     assert.match(await experimentText(page), new RegExp(`${name} off`));
     assert.ok(await page.$eval('#canvas', (c) => c.classList.contains('experimenting')), 'the picture is outlined');
@@ -45,13 +48,7 @@ test('each render state switched off gives the desktop\'s frame with it disabled
     const mean = compareWithDesktop(seen, s, `experiment-${name}`, ['--disable', name]);
     t.diagnostic(`${name} off: mean difference from the desktop ${mean.toFixed(3)}`);
     // What the program's comments say of these two: they change no pixel.
-    if (name === 'GL_AUTO_NORMAL' || name === 'GL_ALPHA_TEST') {
-      const a = Buffer.from(seen.rgba), b = Buffer.from(own.seen.rgba); let n = 0, first = null;
-      for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i+1] !== b[i+1] || a[i+2] !== b[i+2]) { n++; if (first === null) first = [(i/4) % seen.width, Math.floor(i/4/seen.width), [...a.subarray(i, i+4)], [...b.subarray(i, i+4)]]; }
-      t.diagnostic(`DEBUG ${name} ${seen.width}x${seen.height} vs ${own.seen.width}x${own.seen.height}: ${n} differ, first ${JSON.stringify(first)} tilt ${s.tilt} ${own.s.tilt}`);
-    }
-    if (name === 'GL_AUTO_NORMAL' || name === 'GL_ALPHA_TEST')
-      assert.ok(Buffer.compare(Buffer.from(seen.rgba), Buffer.from(own.seen.rgba)) === 0, `${name} off changed pixels`);
+    if (unchanged) assert.ok(Buffer.compare(Buffer.from(seen.rgba), Buffer.from(unchanged.seen.rgba)) === 0, `${name} off changed pixels`);
     await page.$eval(`#render-switches input[data-name="${name}"]`, (b) => b.click());
     assert.equal(await experimentText(page), null, `${name} back on, an experiment is still shown`);
   }

@@ -270,13 +270,21 @@ test('a session with a note too long, or too many notes, is refused with a messa
   const cases = [
     [{ ...base, notes: [[0, 'x'.repeat(501), 'en']] }, 'Note 1 of this session has 501 characters; a note has at most 500.'],
     [{ ...base, notes: Array.from({ length: 51 }, () => [1, 'a note', 'fr']) }, 'This session has 51 notes; a session holds at most 50.'],
-    [{ ...base, notes: [[2, 'after the end', 'en']] }, 'Note 1 of this session is not a note: a list.'],
+    // Counted as a reader counts: 500 emoji of a family (each seven code points) is a note.
+    [{ ...base, notes: [[0, '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}'.repeat(501), 'en']] }, 'Note 1 of this session has 501 characters; a note has at most 500.'],
+    [{ ...base, notes: [[2, 'after the end', 'en']] }, 'Note 1 of this session comes before call 3, but the session has 1 call.'],
+    [{ ...base, notes: [['x', 'no call', 'en']] }, 'Note 1 of this session names no call to come before: \u2068"x"\u2069.'],
+    [{ ...base, notes: [[0, 7, 'en']] }, 'Note 1 of this session has no text: \u20687\u2069.'],
+    [{ ...base, notes: [[0, 'a note', 'de']] }, 'Note 1 of this session says it is written in \u2068"de"\u2069; a note is in English (en) or French (fr).'],
+    [{ ...base, notes: [[0, 'a note']] }, 'Note 1 of this session is not a note, a list of its call, its text and its language: a list.'],
   ];
   for (const [k, [session, reason]] of cases.entries()) {
     await replayFile(browser, page, JSON.stringify(session), `bad-notes-${k}`);
-    const said = await waitInPage(page, 'the refusal', () => /Nothing of it was replayed/.test(document.getElementById('session-status').textContent) &&
-      document.getElementById('session-status').textContent);
-    assert.ok(said.startsWith(reason), `${said} does not say: ${reason}`);
+    // Each case waits for its own refusal: the one before it said "Nothing of it was replayed" too.
+    const status = () => sessionStatus(page);
+    await waitInPage(page, `the refusal "${reason}"`, (reason) => document.getElementById('session-status').textContent.startsWith(reason), reason)
+      .catch(async (e) => assert.fail(`${e.message}; the page says: ${await status()}`));
+    assert.match(await status(), /Nothing of it was replayed/);
   }
   assert.equal((await state(page)).tilt, -50, 'a refused session changed the record');
 });

@@ -24,7 +24,7 @@ export const speaking = (languages) => (p) => p.evaluateOnNewDocument((l) => {
 export const pageTexts = (page) => page.evaluate(() => {
   // The program's output and code, the record's values and the lines of the Events view are
   // not the page's words.
-  const skip = (e) => e.closest('#title, #output, #events-log, #language, #step-record tbody, #source-view, #frame-calls code, noscript, script, style');
+  const skip = (e) => e.closest('#title, #output, #events-log, #language, #step-record tbody, #source-view, #frame-calls code, #render-switches code, noscript, script, style');
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
   const texts = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
