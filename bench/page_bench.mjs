@@ -39,6 +39,7 @@ function profileShare(profile, name) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
   const parent = new Map();
   for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const found = profile.nodes.some((n) => n.callFrame.functionName === name);
   let busy = 0, under = 0;
   profile.samples.forEach((id, i) => {
     const dt = profile.timeDeltas[i + 1] ?? 0;
@@ -48,7 +49,7 @@ function profileShare(profile, name) {
       if (byId.get(at).callFrame.functionName === name) { under += dt; break; }
     }
   });
-  return { busy: busy / 1e6, under: under / 1e6 };
+  return { busy: busy / 1e6, under: under / 1e6, found };
 }
 
 for (const name of browserNames) {
@@ -105,7 +106,11 @@ try {
   row(`page steps per second ${running.steps.toFixed(1)}, frames per second ${running.frames.toFixed(1)}`);
   if (cpu) {
     row(`page main-thread CPU over ${seconds} s: running ${running.cpu.toFixed(3)} s, paused ${paused.cpu.toFixed(3)} s; per frame running ${(1000 * running.cpu / running.framesDrawn).toFixed(2)} ms`);
-    row(`page glGetError share of the main thread's busy time: ${(100 * errorCheck.under / errorCheck.busy).toFixed(1)} % (${errorCheck.under.toFixed(3)} of ${errorCheck.busy.toFixed(3)} s profiled)`);
+    if (errorCheck.found) {
+      row(`page glGetError share of the main thread's busy time: ${(100 * errorCheck.under / errorCheck.busy).toFixed(1)} % (${errorCheck.under.toFixed(3)} of ${errorCheck.busy.toFixed(3)} s profiled)`);
+    } else {
+      row('page glGetError share: n/a (a minified page names no _glGetError: build it with web.sh --readable)');
+    }
   } else {
     row('page main-thread CPU: n/a (not told over WebDriver BiDi)');
   }

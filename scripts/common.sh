@@ -1,7 +1,8 @@
 # Shared by the project's scripts: the packages every build needs and their installation
 # (ensure_packages, which waits for another installer's locks), build parallelism, a build's
-# logged step (logged), the virtual X server (start_virtual_display, display_answers), and the
-# browser with the browser tests' npm packages (ensure_browser).
+# logged step (logged), the virtual X server (start_virtual_display, display_answers), the
+# browser with the browser tests' npm packages (ensure_browser), and the page's minifier
+# (ensure_page_minifier).
 # shellcheck shell=bash
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -198,6 +199,19 @@ ensure_browser() {
     cmp -s "$dir/package-lock.json" "$stamp" && return 0
     # puppeteer-core drives the browsers installed here and downloads none.
     PUPPETEER_SKIP_DOWNLOAD=1 timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
+    cp "$dir/package-lock.json" "$stamp"
+}
+
+# The page's minifier (esbuild, the one package of web/build), at the version of its lock file
+# and inside the tree; installed again only when the lock file changes.
+ensure_page_minifier() {
+    local dir="$repo_root/web/build"
+    local stamp="$dir/node_modules/.installed-lock.json"
+    if ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+        ensure_packages nodejs npm || return 1
+    fi
+    cmp -s "$dir/package-lock.json" "$stamp" && [ -x "$dir/node_modules/.bin/esbuild" ] && return 0
+    timeout 600 npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >&2 || return 1
     cp "$dir/package-lock.json" "$stamp"
 }
 

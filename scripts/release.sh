@@ -208,6 +208,8 @@ build_info() {
             emscripten nodejs python3 gzip xz-utils tar; do
             echo "$package: $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo 'not installed')"
         done
+        # The page's minifier, from npm at the version of the source's lock file.
+        echo "esbuild: $("$src/web/build/node_modules/.bin/esbuild" --version) (web/build/package-lock.json)"
     } >"$stage/BUILDINFO"
 }
 step build-info build_info

@@ -7,6 +7,8 @@
 #   --port N       the port to serve on (default 8080)
 #   --with-tests   also builds build-web/ring-scene-seeded.html, the page with faults to plant,
 #                  and treats warnings as errors
+#   --readable     a page for development: its scripts, the program's JavaScript and its CSS
+#                  as written (less their comments), not minified
 #
 # Every failure ends with a message and a non-zero status; the page appears only once it is
 # complete, and is removed first, so that a failed run never leaves one that looks new.
@@ -14,10 +16,10 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 usage() {
-    echo "usage: web.sh [--serve] [--port N] [--with-tests]" >&2
+    echo "usage: web.sh [--serve] [--port N] [--with-tests] [--readable]" >&2
     exit 2
 }
-serve=0 port=8080 with_tests=0
+serve=0 port=8080 with_tests=0 minify=ON
 while [ $# -gt 0 ]; do
     case "$1" in
     --serve) serve=1; shift ;;
@@ -25,6 +27,7 @@ while [ $# -gt 0 ]; do
         [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]+$ ]] && [ "$2" -ge 1 ] && [ "$2" -le 65535 ] || usage
         port=$2; shift 2 ;;
     --with-tests) with_tests=1; shift ;;
+    --readable) minify=OFF; shift ;;
     *) usage ;;
     esac
 done
@@ -37,6 +40,7 @@ trap 'echo "web.sh: failed at line $LINENO" >&2' ERR
 
 ensure_packages cmake make emscripten python3 || fail "emscripten could not be installed"
 command -v emcmake >/dev/null 2>&1 || fail "emcmake was not found after installing emscripten"
+[ "$minify" = OFF ] || ensure_page_minifier || fail "the page's minifier (web/build/package.json) could not be installed"
 # Debian's node may not search Debian's JavaScript modules, where emscripten's acorn lives.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
@@ -52,7 +56,7 @@ log="$out/build.log"
 : >"$log"
 logged "$log" "web.sh: the web build could not be configured" timeout 300 emcmake cmake -S "$repo_root" --preset web \
     -DBUILD_TESTING="$([ "$with_tests" -eq 1 ] && echo ON || echo OFF)" \
-    -DRING_SCENE_WARNINGS_AS_ERRORS="$with_tests" || exit 1
+    -DRING_SCENE_WARNINGS_AS_ERRORS="$with_tests" -DRING_SCENE_WEB_MINIFY="$minify" || exit 1
 logged "$log" "web.sh: the page did not build" timeout 600 cmake --build "$out/build" --parallel "$jobs" --target "${targets[@]}" ||
     exit 1
 

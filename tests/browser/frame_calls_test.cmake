@@ -10,8 +10,9 @@ set(listed ${RING_SCENE_FRAME_CALLS})
 list(SORT listed)
 
 file(READ ${PAGE} page)
-string(REGEX MATCHALL "_[A-Za-z]+=FrameCapture\\.wrap\\(\"[A-Za-z]+\"" page_calls "${page}")
-list(TRANSFORM page_calls REPLACE "^_([A-Za-z]+)=.*" "\\1")
+# By the name each wrapper records (the minified page keeps its strings, not its local names).
+string(REGEX MATCHALL "\\.wrap\\(\"[A-Za-z]+\"," page_calls "${page}")
+list(TRANSFORM page_calls REPLACE "^\\.wrap\\(\"([A-Za-z]+)\",$" "\\1")
 set(listed_for_page ${listed})
 list(FILTER listed_for_page EXCLUDE REGEX "^glutSolid")
 list(SORT page_calls)

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.22)
 # Turns the program's script in the page PAGE into data: the browser reads it without parsing
 # or compiling it, so the page's text is painted first, and the page runs it after that paint.
 # The script is the one right after the marker that web/page/page.html puts before it; its last
-# line becomes END, by which web/page/boot.js knows that the script arrived whole.
+# line becomes END, by which web/page/boot.js knows that the script arrived whole. Where MINIFIER
+# names esbuild (web/build/web.cmake), the script is minified first.
 set(marker "<!-- the program, run by the page once its text is painted -->\n<script>")
 file(READ "${PAGE}" page)
 string(FIND "${page}" "${marker}" at)
@@ -19,6 +20,18 @@ if(end_at EQUAL -1)
 endif()
 string(SUBSTRING "${rest}" 0 ${end_at} program)
 string(SUBSTRING "${rest}" ${end_at} -1 tail)
+if(MINIFIER)
+  file(WRITE "${PAGE}.program.js" "${program}")
+  execute_process(COMMAND ${MINIFIER} --minify --loader=js --charset=utf8 --log-level=warning
+    INPUT_FILE "${PAGE}.program.js" OUTPUT_FILE "${PAGE}.program.min.js"
+    RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR errors)
+    file(REMOVE "${PAGE}")
+    message(FATAL_ERROR "${PAGE}: esbuild could not minify the program's script:\n${errors}")
+  endif()
+  file(READ "${PAGE}.program.min.js" program)
+  file(REMOVE "${PAGE}.program.js" "${PAGE}.program.min.js")
+endif()
 string(REGEX REPLACE "[ \t\r\n]+$" "" program "${program}")
 file(WRITE "${PAGE}"
   "${head}<!-- the program, run by the page once its text is painted -->\n<script type=\"text/plain\" id=\"program\">"

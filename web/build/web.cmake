@@ -4,6 +4,39 @@
 
 set(web_dir ${PROJECT_SOURCE_DIR}/web)
 include(${web_dir}/build/frame_calls.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The page as it is handed out is minified: its scripts, the program's JavaScript and its CSS,
+# by esbuild at the version of web/build/package-lock.json (scripts/web.sh installs it there).
+# Without bundling, esbuild keeps the top-level names of a plain script and every property name,
+# so that the names the page and the program share (web/README.md) stay as they are; the
+# strings it keeps as they are too, the source view's lines among them. A readable page, for
+# development, is built with this OFF (scripts/web.sh --readable).
+option(RING_SCENE_WEB_MINIFY "Minify the page's scripts, the program's JavaScript and the CSS" ON)
+set(ring_scene_minifier "")
+if(RING_SCENE_WEB_MINIFY)
+  set(ring_scene_minifier ${web_dir}/build/node_modules/.bin/esbuild)
+  if(NOT EXISTS ${ring_scene_minifier})
+    message(FATAL_ERROR "The page's minifier is not installed: run npm ci --prefix web/build (scripts/web.sh "
+                        "does), or configure with -DRING_SCENE_WEB_MINIFY=OFF for a readable page")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_dir}/build/package-lock.json)
+endif()
+set(minify_dir ${PROJECT_BINARY_DIR}/minify)
+# A text of the page minified by esbuild, as LOADER (js or css) reads it, without its final line
+# break. Its non-ASCII characters stay as they are: the page is UTF-8.
+function(ring_scene_minify loader name text out)
+  file(WRITE ${minify_dir}/${name} "${text}")
+  execute_process(COMMAND ${ring_scene_minifier} --minify --loader=${loader} --charset=utf8 --log-level=warning
+    INPUT_FILE ${minify_dir}/${name} OUTPUT_FILE ${minify_dir}/${name}.min
+    RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR errors)
+    message(FATAL_ERROR "esbuild could not minify ${name}:\n${errors}")
+  endif()
+  file(READ ${minify_dir}/${name}.min minified)
+  string(REGEX REPLACE "\n$" "" minified "${minified}")
+  set(${out} "${minified}" PARENT_SCOPE)
+endfunction()
 
 
 # Fixed-function OpenGL over WebGL; the HTML minifier of emscripten 3.1.6 fails from -O1 on.
@@ -67,24 +100,43 @@ ring_scene_fill_page_text(page_text)
 # Inside a script element: no "<" in the data, so that nothing in it can end the element; and
 # written compactly (a JSON string holds no raw line break).
 string(REGEX REPLACE "\n *" "" compact_strings "${RING_SCENE_STRINGS}")
+if(RING_SCENE_WEB_MINIFY)
+  # Without a space between a name and its value either.
+  file(WRITE ${minify_dir}/strings.json "${compact_strings}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c
+    "import json, sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1], encoding='utf-8')), ensure_ascii=False, separators=(',', ':')))"
+    ${minify_dir}/strings.json
+    OUTPUT_FILE ${minify_dir}/strings.min.json RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the page's words could not be written compactly")
+  endif()
+  file(READ ${minify_dir}/strings.min.json compact_strings)
+endif()
 string(REPLACE "<" "\\u003c" page_data "{\"strings\": ${compact_strings}, \"version\": \"${PROJECT_VERSION}\", \"whole\": true}")
 set(data_element "<script type=\"application/json\" id=\"page-data\">")
 string(REPLACE "${data_element}</script>" "${data_element}${page_data}</script>" page_text "${page_text}")
-# A page script's text, checked and without its lines of comment (they stay in the
-# repository: the page carries the code).
+# A page script's text, checked.
 function(ring_scene_page_script script out)
   file(READ ${web_dir}/page/${script} script_text)
   string(FIND "${script_text}" "</script" closing)
   if(NOT closing EQUAL -1)
     message(FATAL_ERROR "web/page/${script}: \"</script\" would end its element in the page")
   endif()
-  # Its lines of comment and its indentation stay in the repository: the page carries the code
-  # (the page's scripts hold no template literal, whose lines would keep theirs).
-  string(REGEX REPLACE "\n *//[^\n]*" "" script_text "\n${script_text}")
-  string(REGEX REPLACE "\n[ ]+" "\n" script_text "${script_text}")
-  # A comment at a line's end too, where nothing after it is a quote: one inside a string would
-  # have the string's closing quote after it.
-  string(REGEX REPLACE "[ ]+// [^'\"\n]*\n" "\n" script_text "${script_text}")
+  set(${out} "${script_text}" PARENT_SCOPE)
+endfunction()
+# A page script's code as the page carries it: minified, or for a readable page without its
+# lines of comment and its indentation, which stay in the repository (the page's scripts hold no
+# template literal, whose lines would keep theirs).
+function(ring_scene_page_code script script_text out)
+  if(RING_SCENE_WEB_MINIFY)
+    ring_scene_minify(js ${script} "${script_text}" script_text)
+  else()
+    string(REGEX REPLACE "\n *//[^\n]*" "" script_text "\n${script_text}")
+    string(REGEX REPLACE "\n[ ]+" "\n" script_text "${script_text}")
+    # A comment at a line's end too, where nothing after it is a quote: one inside a string would
+    # have the string's closing quote after it.
+    string(REGEX REPLACE "[ ]+// [^'\"\n]*\n" "\n" script_text "${script_text}")
+  endif()
   set(${out} "${script_text}" PARENT_SCOPE)
 endfunction()
 set(page_scripts "")
@@ -92,6 +144,7 @@ set(page_script_paths ${web_dir}/page/boot.js)
 set(page_parts "")
 foreach(script ${ring_scene_page_scripts})
   ring_scene_page_script(${script} script_text)
+  ring_scene_page_code(${script} "${script_text}" script_text)
   string(APPEND page_scripts "<script>${script_text}\nBoot.arrived(\"${script}\");</script>\n")
   list(APPEND page_script_paths ${web_dir}/page/${script})
   list(APPEND page_parts "\"${script}\"")
@@ -117,10 +170,25 @@ ring_scene_page_script(boot.js boot_text)
 string(REPLACE "/*@PAGE_PARTS@*/[]" "[${page_parts}]" boot_text "${boot_text}")
 string(REPLACE "/*@PROGRAM_END@*/''" "\"${ring_scene_program_end}\"" boot_text "${boot_text}")
 string(REPLACE "/*@BOOT_WORDS@*/{}" "${boot_words}" boot_text "${boot_text}")
+ring_scene_page_code(boot.js "${boot_text}" boot_text)
 set(boot_marker "<!-- the page's start (web/page/boot.js), before every part that it checks -->\n")
 string(REPLACE "${boot_marker}" "${boot_marker}<script>${boot_text}</script>\n" page_text "${page_text}")
 set(scripts_marker "<!-- the page's scripts (web/page/*.js), one job each, put here by the build in its order -->\n")
 string(REPLACE "${scripts_marker}" "${scripts_marker}${page_scripts}" page_text "${page_text}")
+if(RING_SCENE_WEB_MINIFY)
+  string(FIND "${page_text}" "<style>" style_at)
+  string(FIND "${page_text}" "</style>" style_end)
+  if(style_at EQUAL -1 OR style_end EQUAL -1)
+    message(FATAL_ERROR "web/page/page.html: no <style> element for its CSS")
+  endif()
+  math(EXPR css_at "${style_at} + 7")
+  math(EXPR css_length "${style_end} - ${css_at}")
+  string(SUBSTRING "${page_text}" ${css_at} ${css_length} css)
+  ring_scene_minify(css page.css "${css}" css)
+  string(SUBSTRING "${page_text}" 0 ${css_at} before_css)
+  string(SUBSTRING "${page_text}" ${style_end} -1 after_css)
+  set(page_text "${before_css}${css}${after_css}")
+endif()
 # Written only when it changes, so that an unchanged page does not link the program again.
 set(page_written "")
 if(EXISTS ${PROJECT_BINARY_DIR}/page.html)
@@ -136,7 +204,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 # flag in every basic block and with debug lines, as LLVM IR; web/build/source_lines.py maps each flag
 # to the lines its block runs, names the flags' arrays for the page and compiles the IR. The
 # page clears the flags before a step and reads them after (web/lesson/source_view.js).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ring_scene_source_view_files
   input/keyboard.cpp input/mouse.cpp input/animation.cpp
   render/frame.cpp render/render_state.cpp app/event_wiring.cpp)
@@ -186,15 +253,19 @@ function(ring_scene_add_page name main)
     "--pre-js=${source_view_dir}/source_map.js" ${ARGN})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries}
     ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js)
+  if(RING_SCENE_WEB_MINIFY)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/build/package-lock.json)
+  endif()
   # Only the GLUT of web/glut/glut.js may be in the page: emscripten links a GLUT function of its
   # own for any that glut.js does not define, against state that glut.js does not share. Such a
   # function fails the build, by its name, and the page is removed. Then the program's script
-  # is made data that the page starts once its text is painted (see web/page/run.js).
+  # is minified (where the page is) and made data that the page starts once its text is
+  # painted (see web/page/run.js).
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut/glut.js
             -P ${web_dir}/glut/only_our_glut.cmake
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> "-DEND=${ring_scene_program_end}"
-            -P ${web_dir}/build/program_as_data.cmake
+            "-DMINIFIER=${ring_scene_minifier}" -P ${web_dir}/build/program_as_data.cmake
     VERBATIM)
 endfunction()
 
