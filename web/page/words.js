@@ -7,6 +7,9 @@ var Words = (function() {
   var kLanguageKept = Boot.languageKept;
   var kStrings = Page.data.strings;
   var kPageWords = {version: Page.data.version};
+  // One formatter a language and kind, made when first needed: making one starts the
+  // browser's Intl, which costs far more than a number written with it.
+  var numbers = {}, plurals = {};
 
   var words = {
     language: Boot.options.languageChosen,
@@ -18,12 +21,14 @@ var Words = (function() {
     },
     // A number as the language writes it.
     number: function(value) {
-      return value.toLocaleString(words.language === 'fr' ? 'fr-FR' : 'en-GB');
+      var l = words.language;
+      return (numbers[l] || (numbers[l] = new Intl.NumberFormat(l === 'fr' ? 'fr-FR' : 'en-GB'))).format(value);
     },
     // The key of a count's words, singular or plural as the language has it for n: key.one or
     // key.other.
     plural: function(key, n) {
-      return key + (new Intl.PluralRules(words.language).select(n) === 'one' ? '.one' : '.other');
+      var l = words.language;
+      return key + ((plurals[l] || (plurals[l] = new Intl.PluralRules(l))).select(n) === 'one' ? '.one' : '.other');
     },
     // A count in words, singular or plural as the language has it: key.one or key.other, with
     // {n} the number as the language writes it.
