@@ -56,7 +56,7 @@ var EventsPanel = (function() {
           Array.prototype.slice.call(log.childNodes).forEach(function(node) {
             if (!kept[node.dataset.id]) log.removeChild(node);
           });
-          var byId = {};
+          var byId = {}, added = false;
           log.childNodes.forEach(function(node) { byId[node.dataset.id] = node; });
           lines.forEach(function(line) {
             var node = byId[line.id];
@@ -64,11 +64,16 @@ var EventsPanel = (function() {
               node = document.createElement('div');
               node.dataset.id = line.id;
               log.appendChild(node);
+              added = true;
             }
-            if (node.textContent !== line.text) node.textContent = line.text;
-            node.classList.toggle('skipped', !!line.skipped); // an input the timeline skips
+            if (node.textContent !== line.text) {
+              node.textContent = line.text;
+              added = true;
+            }
+            if (node.classList.contains('skipped') !== !!line.skipped) node.classList.toggle('skipped', !!line.skipped); // an input the timeline skips
           });
-          log.scrollTop = log.scrollHeight;
+          // The newest line in sight, where one came or changed: scrolling reads the log's layout.
+          if (added) log.scrollTop = log.scrollHeight;
         },
         onLoopCounters: function(c) {
           counters = {stepsPerSecond: c.stepsPerSecond.toFixed(0), steps: c.steps,

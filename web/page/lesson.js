@@ -32,12 +32,28 @@ var Lesson = (function() {
   var runs = null;      // the page's runs (run.js): startAgain(options)
   var stepIds = 0;
 
-  // Every panel told, once, of the state as it now stands.
+  var holding = 0, held = false; // inside a step, and a change of the state not shown yet
+
+  // Every panel told, once, of the state as it now stands: inside a step (what GLUT tells the
+  // page while it makes it: what waits, the frame captured), once the step is made.
   function show() {
+    if (holding) {
+      held = true;
+      return;
+    }
+    held = false;
     var run = state.run, next = state.stepping && run && run.stepNext ? nextEvent(run) : null;
     state.asking = state.predicting && next && next.what !== 'idle' && next.what !== 'display' ? next : null;
     state.ahead = notesAhead(next);
     Page.show(state);
+  }
+  function once(make) {
+    holding++;
+    try {
+      return make();
+    } finally {
+      if (--holding === 0 && held) show();
+    }
   }
   function set(changes) {
     Object.keys(changes).forEach(function(k) { state[k] = changes[k]; });
@@ -117,6 +133,9 @@ var Lesson = (function() {
 
   // The program put at step n of its timeline, as that step showed it.
   function go(n, said) {
+    return once(function() { return goNow(n, said); });
+  }
+  function goNow(n, said) {
     var run = state.run, result = null;
     var isFrame = n > 0 && run.timelineEvent(n).what === 'display';
     var walk = function() {
@@ -132,6 +151,9 @@ var Lesson = (function() {
   // Next: one step. Where the lesson went back on its timeline, it walks the steps gone back
   // from, unless an input waits to be delivered there.
   function next() {
+    return once(nextNow);
+  }
+  function nextNow() {
     var run = state.run, info = run.timelineInfo(), said = state.asking ? state.answer || emptyAnswer() : null;
     if (walksTimeline(info)) return go(info.position + 1, said);
     var before = run.sceneState(), asked = run.stepRedisplays();
@@ -150,10 +172,12 @@ var Lesson = (function() {
     var slice = function() {
       if (state.run !== run) return;
       var until = performance.now() + kSliceMs, info = run.timelineInfo();
-      while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
-        if (run.stepMake() === null) break;
-        info = run.timelineInfo();
-      }
+      once(function() {
+        while (info.count < n && !info.ended && info.replaying && performance.now() < until) {
+          if (run.stepMake() === null) break;
+          info = run.timelineInfo();
+        }
+      });
       if (info.count < n && !info.ended && info.replaying) {
         set({walk: {to: n, done: info.count}});
         return setTimeout(slice, 0);

@@ -34,13 +34,30 @@ var SourcePanel = (function() {
     });
   }
 
+  // The lines marked, by file and number, and the first of them scrolled to last.
+  var markedKey = '', scrolledTo = null;
+
   function mark() {
+    var key = lines && ran ? JSON.stringify(ran) : '';
+    // The same lines as the last step's: nothing to write, nor to scroll to.
+    if (key === markedKey) return;
+    markedKey = key;
+    // The first line to mark, and where it is, read before anything is written: marking a line
+    // moves none.
+    var previous = scrolledTo, firstLine = null, scrollTo = null;
+    if (lines && ran) {
+      Object.keys(lines).some(function(path) {
+        return (ran[path] || []).some(function(n) { return !!(firstLine = lines[path][n] || null); });
+      });
+    }
+    if (firstLine && firstLine !== previous) scrollTo = Math.max(0, firstLine.offsetTop - view.clientHeight / 3);
     marked.forEach(function(line) {
       line.removeAttribute('aria-current');
       var highlight = line.querySelector('mark');
       if (highlight) highlight.replaceWith(highlight.firstChild);
     });
     marked = [];
+    scrolledTo = null;
     if (!lines || !ran) return;
     Object.keys(lines).forEach(function(path) {
       (ran[path] || []).forEach(function(n) {
@@ -53,8 +70,10 @@ var SourcePanel = (function() {
         marked.push(line);
       });
     });
-    // The first line that ran, a third of the way down the view: the view scrolls, the page not.
-    if (marked.length) view.scrollTop = Math.max(0, marked[0].offsetTop - view.clientHeight / 3);
+    // The first line that ran, a third of the way down the view: the view scrolls, the page not;
+    // only when that line is another.
+    if (marked.length) scrolledTo = marked[0];
+    if (scrollTo !== null) view.scrollTop = scrollTo;
   }
 
   function showRan() {

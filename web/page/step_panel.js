@@ -6,8 +6,9 @@ var StepPanel = (function() {
   var delay = document.getElementById('step-delay');
   // Playing: its timer, whether it waits for something to step, and whether it waits for the
   // learner's prediction (asked: Next, or Predict turned off, lets it go on); the last state's
-  // pending steps, the step announced last.
-  var s = {playing: false, timer: null, waiting: false, asked: false, pending: null, announced: null, ahead: null};
+  // pending steps, the step announced last, the delay's words shown.
+  var s = {playing: false, timer: null, waiting: false, asked: false, pending: null, announced: null, ahead: null,
+           delayShown: null};
 
   function stepText(run, event) {
     var text = Words.text;
@@ -66,10 +67,15 @@ var StepPanel = (function() {
 
   function show(state) {
     var text = Words.text, run = state.run;
-    // The slider is read out as the words shown beside it, not as its raw number of ms.
-    var delayText = text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
-    document.getElementById('step-delay-value').textContent = delayText;
-    delay.setAttribute('aria-valuetext', delayText);
+    // The slider is read out as the words shown beside it, not as its raw number of ms: written
+    // when step mode shows it, and again only when its value or the language changes.
+    var delayShown = state.stepping ? delay.value + ' ' + Words.language : s.delayShown;
+    if (delayShown !== s.delayShown) {
+      s.delayShown = delayShown;
+      var delayText = text('step.delayValue', {seconds: Words.number(Number(delay.value) / 1000)});
+      document.getElementById('step-delay-value').textContent = delayText;
+      delay.setAttribute('aria-valuetext', delayText);
+    }
     toggle.setAttribute('aria-pressed', String(state.stepping));
     document.getElementById('stepper').hidden = !state.stepping;
     document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !state.stepping; });
@@ -117,7 +123,7 @@ var StepPanel = (function() {
     if (s.timer) return;
     s.waiting = false;
     s.asked = false;
-    s.timer = setTimeout(function() {
+    var step = function() {
       s.timer = null;
       var state = Lesson.state;
       if (!s.playing || !state.stepping) return;
@@ -129,7 +135,11 @@ var StepPanel = (function() {
       } else {
         playStep();
       }
-    }, Number(delay.value));
+    };
+    // At no delay, a step each frame of the browser's: each step drawn, none made that the
+    // screen never shows.
+    var ms = Number(delay.value);
+    s.timer = ms ? {timeout: setTimeout(step, ms)} : {frame: requestAnimationFrame(step)};
   }
   function showPlayWaits() {
     document.getElementById('step-play-waits').hidden = !(s.playing && s.asked);
@@ -139,7 +149,8 @@ var StepPanel = (function() {
     s.asked = false;
     showPlayWaits();
     document.querySelectorAll('#step-play, #stage-play').forEach(function(b) { b.setAttribute('aria-pressed', String(playing)); });
-    if (s.timer) clearTimeout(s.timer);
+    if (s.timer && s.timer.frame) cancelAnimationFrame(s.timer.frame);
+    else if (s.timer) clearTimeout(s.timer.timeout);
     s.timer = null;
     if (playing) playStep();
   }

@@ -9,7 +9,9 @@ var TimelinePanel = (function() {
   var kRowsShown = 60; // about the step the lesson stands at
   var slider = document.getElementById('timeline-slider');
   var list = document.getElementById('timeline-rows');
-  var s = {compare: null}; // the last skip's records, {step, skipped, with, without}
+  // The last skip's records, {id, step, skipped, with, without}, and the one shown; the current
+  // row scrolled to, by its first step and its place in the list.
+  var s = {compare: null, compares: 0, compareShown: null, scrolled: null, scrollTo: null, scrollFrame: null};
 
   // An address's &at: the walk there, and a step asked for past the session's end.
   function showOpened(state) {
@@ -28,49 +30,97 @@ var TimelinePanel = (function() {
                       {from: Words.number(row.from), to: Words.number(row.to), what: parts.join(Words.text('timeline.and'))});
   }
 
+  // The rows about the step shown. Each row's element is kept while the row is shown, and
+  // written again only when what it shows changes: a step moves the current mark, adds a row at
+  // one end and takes one from the other, and leaves the rest as they were.
   function showRows(run, info) {
     var all = run.timelineRows(0, 0).total;
     var at = run.timelineRowAt(info.position);
     var from = Math.max(0, at - kRowsShown / 2), rows = run.timelineRows(from, from + kRowsShown).rows;
-    list.textContent = '';
-    rows.forEach(function(row) {
-      var item = document.createElement('li'), what = document.createElement('span');
-      var first = row.event ? row.step : row.from, last = row.event ? row.step : row.to;
-      what.className = 'what';
-      what.textContent = rowText(run, row);
-      item.append(what);
-      if (first <= info.position && info.position <= last) item.setAttribute('aria-current', 'step');
-      if (first > info.position) item.classList.add('future');
-      var goTo = document.createElement('button');
-      goTo.type = 'button';
-      goTo.textContent = Words.text('timeline.go');
-      goTo.setAttribute('aria-label', Words.text('timeline.goTo', {step: Words.number(first)}));
-      goTo.disabled = info.ended;
-      goTo.addEventListener('click', function() { Lesson.go(first); });
-      item.append(goTo);
-      if (row.event) {
-        item.dataset.step = row.step;
-        item.classList.toggle('skipped', row.skipped);
-        var skip = document.createElement('button');
-        skip.type = 'button';
-        skip.className = 'skip';
-        skip.textContent = Words.text(row.skipped ? 'skip.undo' : 'skip.skip');
-        skip.setAttribute('aria-pressed', String(row.skipped));
-        skip.disabled = info.ended;
-        skip.addEventListener('click', function() { skipStep(row.step, !row.skipped); });
-        item.append(skip);
-      }
-      list.append(item);
+    var kept = {}, current = null, place = null;
+    rows.forEach(function(row) { kept[row.event ? row.step : row.from] = true; });
+    Array.prototype.slice.call(list.children).forEach(function(item) {
+      if (!kept[item.first]) list.removeChild(item);
     });
-    // The step shown, scrolled to inside the list (never the page), a third of the way down.
-    var current = list.querySelector('li[aria-current]');
-    if (current) list.scrollTop = Math.max(0, current.offsetTop - list.clientHeight / 3);
+    var byFirst = {};
+    Array.prototype.forEach.call(list.children, function(item) { byFirst[item.first] = item; });
+    rows.forEach(function(row, k) {
+      var first = row.event ? row.step : row.from, last = row.event ? row.step : row.to;
+      var isCurrent = first <= info.position && info.position <= last;
+      var text = rowText(run, row);
+      var shows = [text, row.skipped, isCurrent, first > info.position, info.ended].join(' ');
+      var item = byFirst[first];
+      if (!item) {
+        item = document.createElement('li');
+        item.first = first;
+      }
+      if (item.shows !== shows) {
+        item.shows = shows;
+        writeRow(row, text, item, info, first, isCurrent);
+      }
+      if (list.children[k] !== item) list.insertBefore(item, list.children[k] || null);
+      if (isCurrent) {
+        current = item;
+        place = first + ' ' + k;
+      }
+    });
+    // The step shown, scrolled to inside the list (never the page), a third of the way down,
+    // when the row it is in, or that row's place in the list, changes: at the next frame, whose
+    // layout it reads, so that steps made faster than frames read it once a frame.
+    if (current && place !== s.scrolled) {
+      s.scrolled = place;
+      s.scrollTo = current;
+      if (s.scrollFrame === null) s.scrollFrame = requestAnimationFrame(scrollRows);
+    }
     if (all > rows.length) list.setAttribute('aria-description', Words.text('timeline.window', {shown: rows.length, total: all}));
     else list.removeAttribute('aria-description');
   }
 
+  function scrollRows() {
+    s.scrollFrame = null;
+    var current = s.scrollTo;
+    s.scrollTo = null;
+    if (current && current.parentNode === list) list.scrollTop = Math.max(0, current.offsetTop - list.clientHeight / 3);
+  }
+
+  function writeRow(row, text, item, info, first, isCurrent) {
+    item.textContent = '';
+    item.className = '';
+    item.removeAttribute('aria-current');
+    delete item.dataset.step;
+    var what = document.createElement('span');
+    what.className = 'what';
+    what.textContent = text;
+    item.append(what);
+    if (isCurrent) item.setAttribute('aria-current', 'step');
+    if (first > info.position) item.classList.add('future');
+    var goTo = document.createElement('button');
+    goTo.type = 'button';
+    goTo.textContent = Words.text('timeline.go');
+    goTo.setAttribute('aria-label', Words.text('timeline.goTo', {step: Words.number(first)}));
+    goTo.disabled = info.ended;
+    goTo.addEventListener('click', function() { Lesson.go(first); });
+    item.append(goTo);
+    if (row.event) {
+      item.dataset.step = row.step;
+      item.classList.toggle('skipped', row.skipped);
+      var skip = document.createElement('button');
+      skip.type = 'button';
+      skip.className = 'skip';
+      skip.textContent = Words.text(row.skipped ? 'skip.undo' : 'skip.skip');
+      skip.setAttribute('aria-pressed', String(row.skipped));
+      skip.disabled = info.ended;
+      skip.addEventListener('click', function() { skipStep(row.step, !row.skipped); });
+      item.append(skip);
+    }
+  }
+
   function showCompare() {
     var table = document.getElementById('skip-compare'), c = s.compare, run = Lesson.state.run;
+    // Written again only for another skip, or in another language.
+    var shown = c ? c.id + ' ' + Words.language : null;
+    if (shown === s.compareShown) return;
+    s.compareShown = shown;
     table.hidden = !c;
     if (!c) return;
     document.getElementById('skip-caption').textContent =
@@ -101,13 +151,15 @@ var TimelinePanel = (function() {
   function skipStep(step, on) {
     var compared = Lesson.skip(step, on);
     if (!compared) return;
-    s.compare = {step: step, skipped: on, with: compared.with, without: compared.without};
+    s.compare = {id: ++s.compares, step: step, skipped: on, with: compared.with, without: compared.without};
     showCompare();
   }
 
   function show(state) {
     showOpened(state);
     var run = state.run;
+    // Hidden, the list forgets where it was scrolled to.
+    if (!state.stepping) s.scrolled = null;
     if (!state.stepping || !run || !run.timelineInfo) return;
     var info = run.timelineInfo();
     slider.max = String(info.count);
@@ -172,6 +224,7 @@ var TimelinePanel = (function() {
     show: show,
     reset: function() {
       s.compare = null;
+      s.scrolled = null;
       list.textContent = '';
     },
   });
