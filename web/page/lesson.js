@@ -215,6 +215,8 @@ var Lesson = (function() {
 
     next: next,
     go: go,
+    // Steps made one after the other (a held key's), shown once, after the last.
+    together: once,
     back: function() {
       var info = state.run.timelineInfo();
       if (info.position > 0 && !info.ended) go(info.position - 1);

@@ -211,14 +211,49 @@ var TimelinePanel = (function() {
     if (!act || !stepping() || typesText(event.target)) return;
     event.preventDefault();
     event.stopPropagation();
-    Lesson[act]();
+    ask(act);
   }, true);
   list.addEventListener('keydown', function(event) {
     var act = !event.altKey && !event.ctrlKey && !event.metaKey ? {',': 'back', '.': 'next'}[event.key] : null;
     if (!act || !stepping()) return;
     event.preventDefault();
-    Lesson[act]();
+    ask(act);
   });
+  // A held key repeats faster than its steps can be drawn: the keys of one frame are made
+  // together at the next, and drawn once; the moves back and the jumps among them add up to
+  // one jump, so that the timeline stands where the last key asked as soon as it is let go.
+  var keyed = {acts: [], frame: null};
+  function ask(act) {
+    keyed.acts.push(act);
+    if (keyed.frame === null) keyed.frame = requestAnimationFrame(keyedSteps);
+  }
+  function keyedSteps() {
+    var acts = keyed.acts, run = Lesson.state.run;
+    keyed.acts = [];
+    keyed.frame = null;
+    if (!run || !run.timelineInfo) return;
+    Lesson.together(function() {
+      var info = run.timelineInfo(), target = info.position;
+      var jump = function() {
+        if (target !== run.timelineInfo().position) Lesson.go(target);
+      };
+      acts.forEach(function(act) {
+        info = run.timelineInfo();
+        if (act === 'back') {
+          if (!info.ended) target = Math.max(0, target - 1);
+        } else if (act === 'first') {
+          target = 0;
+        } else if (act === 'last') {
+          target = info.count;
+        } else {
+          jump();
+          Lesson.next();
+          target = run.timelineInfo().position;
+        }
+      });
+      jump();
+    });
+  }
 
   return Page.add({
     show: show,
