@@ -13,7 +13,12 @@
 //     step mode, the main-thread time of a jump to its start, its middle and its end, side by
 //     side with one Next, each the median of five; and what the timeline keeps, and the page's
 //     JavaScript heap (Chromium), before and after a free run, as bytes a step and an hour;
-//   - the page's start: from the document being whole to the first frame over five loads from
+//   - the lesson's pace on that session held in step mode, every view open: a step's page work
+//     (script, style, layout) beside a free frame's, and Play at no delay, its steps a second
+//     against the browser's frames a second while held (RING_SCENE_BENCH_WALK=1: the time it
+//     takes to walk the whole session);
+//   - the page's start: the page's scripts' time before the first contentful paint (Chromium);
+//     from the document being whole to the first frame over five loads from
 //     disk, and from the last byte to the first frame over a server that pauses a second inside
 //     the program's script; a link with &at at the end of that session and at 999 999, the
 //     time to stand there and the main thread's longest task (a timer's longest gap) beside a
@@ -115,6 +120,7 @@ try {
     row('page main-thread CPU: n/a (not told over WebDriver BiDi)');
   }
   await timeline(browser, row, page);
+  await lessonPace(browser, row, running.cpu === null ? null : 1000 * running.cpu / running.framesDrawn);
   await start(browser, row);
 } finally {
   await browser.close();
@@ -204,6 +210,128 @@ async function timeline(browser, row, running) {
   await page.close();
 }
 
+// The page's own work (script, style and layout, as Chromium counts them) of its metrics over a
+// function's run; null where the browser counts none (Firefox).
+async function pageWork(page, run) {
+  if (/firefox/i.test(await page.browser().version())) return { value: await run(), work: null };
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const read = async () => {
+    const m = new Map((await cdp.send('Performance.getMetrics')).metrics.map((x) => [x.name, x.value]));
+    return { script: m.get('ScriptDuration'), style: m.get('RecalcStyleDuration'), layout: m.get('LayoutDuration') };
+  };
+  const a = await read();
+  const value = await run();
+  const b = await read();
+  await cdp.detach();
+  return { value, work: { script: 1000 * (b.script - a.script), style: 1000 * (b.style - a.style), layout: 1000 * (b.layout - a.layout) } };
+}
+
+// The lesson's pace, on the session of 2 000 steps held in step mode at 1 280 x 800, every view
+// open: a step's page work (Next, up to the next two frames, which draw it and scroll to it),
+// beside a free frame's; Play at no delay, its steps a second against the browser's frames a
+// second while the program is held, in the same page; and, with RING_SCENE_BENCH_WALK=1, the
+// time Play takes to walk the whole session.
+async function lessonPace(browser, row, freeFrameCpu) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(pathToFileURL(pageFile).href);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
+  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
+  await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
+    !document.getElementById('stepper').hidden);
+  await page.evaluate(() => {
+    document.getElementById('events-toggle').click();
+    document.getElementById('predict-toggle')?.click();
+  });
+  const kSteps = 40;
+  const { value: wall, work } = await pageWork(page, () => page.evaluate(async (n) => {
+    const wait = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    let sync = 0;
+    for (let k = 0; k < n; k++) {
+      const t0 = performance.now();
+      document.getElementById('step-next').click();
+      sync += performance.now() - t0;
+      await wait();
+    }
+    return sync / n;
+  }, kSteps));
+  const perStep = work ? `script ${(work.script / kSteps).toFixed(2)} ms, style ${(work.style / kSteps).toFixed(2)} ms, layout ` +
+    `${(work.layout / kSteps).toFixed(2)} ms: ${((work.script + work.style + work.layout) / kSteps).toFixed(2)} ms` : 'n/a (not told over WebDriver BiDi)';
+  row(`page a step's page work over ${kSteps} Next on that session, every view open: ${perStep}; the click's own main-thread time ` +
+    `${wall.toFixed(2)} ms; a free frame's main-thread CPU ${freeFrameCpu === null ? 'n/a' : `${freeFrameCpu.toFixed(2)} ms`}`);
+
+  const pace = await page.evaluate((s) => new Promise((resolve) => {
+    let count = 0;
+    const t0 = performance.now();
+    const tick = () => {
+      count++;
+      if (performance.now() - t0 < s * 1000) return requestAnimationFrame(tick);
+      const held = count / ((performance.now() - t0) / 1000);
+      const slider = document.getElementById('step-delay');
+      slider.value = '0';
+      slider.dispatchEvent(new Event('input'));
+      const s0 = Module.timelineInfo().position, t1 = performance.now();
+      document.getElementById('step-play').click();
+      setTimeout(() => {
+        const played = (Module.timelineInfo().position - s0) / ((performance.now() - t1) / 1000);
+        document.getElementById('step-play').click();
+        resolve({ held, played });
+      }, s * 1000);
+    };
+    requestAnimationFrame(tick);
+  }), seconds);
+  row(`page Play at no delay, Events view shown: ${pace.played.toFixed(1)} steps a second; the browser's frames while held ` +
+    `${pace.held.toFixed(1)} a second: ${(pace.played / pace.held).toFixed(2)} of them`);
+
+  if (process.env.RING_SCENE_BENCH_WALK === '1') {
+    await page.goto('about:blank');
+    await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
+    await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
+      !document.getElementById('stepper').hidden);
+    const walked = await page.evaluate(() => new Promise((resolve) => {
+      document.getElementById('events-toggle').click();
+      const slider = document.getElementById('step-delay');
+      slider.value = '0';
+      slider.dispatchEvent(new Event('input'));
+      const t0 = performance.now();
+      document.getElementById('step-play').click();
+      const check = () => {
+        if (document.getElementById('step-play').getAttribute('aria-pressed') === 'true' && Module.timelineInfo().replaying) return setTimeout(check, 50);
+        resolve({ seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count });
+      };
+      setTimeout(check, 50);
+    }));
+    row(`page Play at no delay walking the session, Events view shown: ${walked.steps} steps in ${walked.seconds.toFixed(1)} s`);
+  }
+  await page.close();
+}
+
+// The page's scripts' time before the first contentful paint, from a trace of the page's opening
+// (Chromium): what runs before the learner sees the page.
+async function beforePaint(browser) {
+  if (/firefox/i.test(await browser.version())) return null;
+  const page = await browser.newPage();
+  await page.tracing.start({ categories: ['devtools.timeline', 'loading', 'blink.user_timing'] });
+  await page.goto(pathToFileURL(pageFile).href);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const trace = JSON.parse((await page.tracing.stop()).toString());
+  await page.close();
+  const events = trace.traceEvents;
+  const paint = events.find((e) => e.name === 'firstContentfulPaint');
+  if (!paint) return null;
+  // The outermost script evaluations and function calls of the page's renderer, before it.
+  const scripts = events.filter((e) => e.ph === 'X' && (e.name === 'EvaluateScript' || e.name === 'FunctionCall') &&
+    e.pid === paint.pid && e.ts + e.dur <= paint.ts);
+  scripts.sort((a, b) => a.ts - b.ts);
+  let total = 0, end = 0;
+  for (const e of scripts) {
+    if (e.ts >= end) { total += e.dur; end = e.ts + e.dur; }
+  }
+  return total / 1000;
+}
+
 // The longest gap between a timer's turns, from the document's start: the main thread's longest
 // task, to within the timer's own few milliseconds, in both browsers.
 function watchGaps() {
@@ -239,6 +367,9 @@ async function start(browser, row) {
   for (let k = 0; k < 5; k++) plain.push(await opened(url, drew));
   row(`page start from disk, the document whole to the first frame over 5 loads: ${range(plain.map((p) => p.frame - p.whole))}; ` +
     `longest task ${range(plain.map((p) => p.gap))}`);
+  const scripts = [];
+  for (let k = 0; k < 5; k++) scripts.push(await beforePaint(browser.browser));
+  row(`page scripts' time before the first contentful paint over 5 loads: ${scripts.includes(null) ? 'n/a (no trace)' : range(scripts)}`);
 
   const parts = pageParts(pageFile);
   const server = await startSlowServer(parts.bytes);
