@@ -26,6 +26,8 @@
 //     its bound is refused, beside a plain start's.
 //
 //   node bench/page_bench.mjs PAGE.html [seconds]
+//   RING_SCENE_BENCH_ONLY=lesson node bench/page_bench.mjs ...   the lesson's pace and the start's
+//                                                                scripts alone
 import { pathToFileURL } from 'node:url';
 import { pageParts, startSlowServer } from '../tests/browser/support/slow_server.mjs';
 import { deflateSync } from 'node:zlib';
@@ -61,6 +63,14 @@ for (const name of browserNames) {
 const browser = await launchBrowser(name);
 const row = (text) => console.log(`${name} ${text}`);
 try {
+  // RING_SCENE_BENCH_ONLY=lesson: the lesson's pace and the scripts before the first paint alone.
+  if (process.env.RING_SCENE_BENCH_ONLY === 'lesson') {
+    await lessonPace(browser, row, null);
+    const scripts = [];
+    for (let k = 0; k < 5; k++) scripts.push(await beforePaint(browser.browser));
+    row(`page scripts' time before the first contentful paint over 5 loads: ${scripts.includes(null) ? 'n/a (no trace)' : `${Math.min(...scripts).toFixed(0)} to ${Math.max(...scripts).toFixed(0)} ms`}`);
+    continue;
+  }
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(countWebGLCalls);
   await page.goto(pathToFileURL(pageFile).href);
@@ -316,7 +326,7 @@ async function beforePaint(browser) {
   await page.tracing.start({ categories: ['devtools.timeline', 'loading', 'blink.user_timing'] });
   await page.goto(pathToFileURL(pageFile).href);
   await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
-  const trace = JSON.parse((await page.tracing.stop()).toString());
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
   await page.close();
   const events = trace.traceEvents;
   const paint = events.find((e) => e.name === 'firstContentfulPaint');
