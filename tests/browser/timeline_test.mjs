@@ -136,8 +136,7 @@ test('an input made at an earlier step drops the steps after it, and the lesson\
   // Alt+Left on the lesson's controls goes back, and . in the list forward again.
   await page.focus('#timeline-back');
   for (let k = 0; k < 5; k++) await page.keyboard.down('Alt'), await page.keyboard.press('ArrowLeft'), await page.keyboard.up('Alt');
-  // The keys of a frame are made together at the next one.
-  await waitInPage(page, 'five Alt+Left', (n) => Module.timelineInfo().position === n, newest.count - 5);
+  assert.equal((await info(page)).position, newest.count - 5, 'five Alt+Left');
   assert.match(await page.$eval('#step-queue', (e) => e.textContent), /^No input waits\./, 'the lesson\'s keys reached the program');
   await page.focus('#timeline-rows');
   await page.keyboard.press('.');

@@ -211,19 +211,21 @@ var TimelinePanel = (function() {
     if (!act || !stepping() || typesText(event.target)) return;
     event.preventDefault();
     event.stopPropagation();
-    ask(act);
+    ask(act, event.repeat);
   }, true);
   list.addEventListener('keydown', function(event) {
     var act = !event.altKey && !event.ctrlKey && !event.metaKey ? {',': 'back', '.': 'next'}[event.key] : null;
     if (!act || !stepping()) return;
     event.preventDefault();
-    ask(act);
+    ask(act, event.repeat);
   });
-  // A held key repeats faster than its steps can be drawn: the keys of one frame are made
+  // A held key repeats faster than its steps can be drawn: its repeats of one frame are made
   // together at the next, and drawn once; the moves back and the jumps among them add up to
-  // one jump, so that the timeline stands where the last key asked as soon as it is let go.
+  // one jump, so that the timeline stands where the last key asked as soon as it is let go. A
+  // key pressed once acts at once, unless repeats wait before it.
   var keyed = {acts: [], frame: null};
-  function ask(act) {
+  function ask(act, repeated) {
+    if (!repeated && !keyed.acts.length) return Lesson[act]();
     keyed.acts.push(act);
     if (keyed.frame === null) keyed.frame = requestAnimationFrame(keyedSteps);
   }
