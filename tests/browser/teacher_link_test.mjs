@@ -4,25 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { fence, focusCanvas, forEachBrowser, pageUrl, pressUntil, state } from './support/page.mjs';
+import { fence, focusCanvas, forEachBrowser, state } from './support/page.mjs';
 import { nextStep } from './support/lesson.mjs';
-import { replayedAll, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
-
-// A short session, recorded from a page opened with the address's options given: its keys,
-// each waited for in the record. Its record is the one it keeps, at the recording's end.
-async function recordKeys(browser, t, options, keys) {
-  const { page } = await browser.open(t, { url: `${pageUrl}${options}` });
-  await startRecording(page);
-  for (const key of keys) {
-    const before = await state(page);
-    await pressUntil(page, key, `${key} taken`, (s) => {
-      const now = Module.sceneState();
-      return now.tilt !== s.tilt || now.orbitSpeed !== s.orbitSpeed || now.animating !== s.animating;
-    }, before);
-  }
-  const { json, link } = await stopRecording(page);
-  return { page, link, record: JSON.parse(json).record };
-}
+import { recordKeys, replayedAll, sessionStatus } from './support/sessions.mjs';
 
 forEachBrowser((browser) => {
 test('the link is offered with its address and Copy, and followed on the page it replays', async (t) => {

@@ -256,10 +256,13 @@ var LibraryRingSceneGlutLoop = {
 
     // The loop's own state between handler calls, as the lesson keeps it to go back: the idle
     // handler registered, a frame asked for, where the pointer is, and how far a replay is.
+    // A replay whose cursor has passed its last step is over, though the step that made it
+    // (whose checkpoint this may be) has not yet ended it: put back, it is not replaying.
     state: function() {
       var r = GlutLoop.replayed;
       return {idleFunc: GLUT.idleFunc, frame: GlutLoop.steppedFrame, pointer: GlutInput.pointer, calls: GlutLoop.calls,
-              replay: r && {at: r.at, idleLeft: r.idleLeft, started: r.started, active: GlutLoop.replaying === r}};
+              replay: r && {at: r.at, idleLeft: r.idleLeft, started: r.started,
+                            active: GlutLoop.replaying === r && !GlutLoop.replayOver(r)}};
     },
     setState: function(state) {
       var r = GlutLoop.replayed;
@@ -291,11 +294,8 @@ var LibraryRingSceneGlutLoop = {
     // replay's cursor moved as that call moved it; a frame is drawn only where draw is true.
     // Within quietly() only, and never one that ends the program.
     quietStep: function(event, frameAfter, skip, draw) {
-      var r = GlutLoop.replaying;
-      if (event.replayed && r) {
-        GlutLoop.moveCursor(r);
-        if (r.at == r.calls.length && r.idleLeft == 0) GlutLoop.replaying = null;
-      }
+      var r = event.replayed ? GlutLoop.replaying : null;
+      if (r) GlutLoop.moveCursor(r);
       GlutLoop.calls++;
       if (!skip) {
         if (event.what == 'idle') {
@@ -303,10 +303,13 @@ var LibraryRingSceneGlutLoop = {
         } else if (event.what == 'display') {
           if (draw) GlutLoop.drawQuietly();
         } else {
-          if (event.what == 'mouse' || event.what == 'motion') GlutInput.pointer = {x: event.x, y: event.y};
+          // The pointer is where the window last told it: a replay's calls tell it nothing.
+          if (!event.replayed && (event.what == 'mouse' || event.what == 'motion')) GlutInput.pointer = {x: event.x, y: event.y};
           GlutLoop.deliver(event, true);
         }
       }
+      if (r) GlutLoop.settleReplay(r);
+      if (r && GlutLoop.replayOver(r)) GlutLoop.replaying = null;
       GlutLoop.steppedFrame = frameAfter;
     },
 
@@ -342,6 +345,7 @@ var LibraryRingSceneGlutLoop = {
     replayStep: function() {
       var r = GlutLoop.replaying;
       if (!r || GlutLoop.ended) return null;
+      GlutLoop.settleReplay(r);
       var made = r.idleLeft > 0 || r.at < r.calls.length ? GlutLoop.moveCursor(r) : null;
       if (made && made.what == 'idle') {
         // A session that was changed may make steps with no idle handler registered: they are
@@ -350,9 +354,20 @@ var LibraryRingSceneGlutLoop = {
       } else if (made) {
         GlutLoop.deliver(made);
       }
+      GlutLoop.settleReplay(r);
       // It ends with its last call or step, not with the step after.
-      if (GlutLoop.replaying === r && r.at == r.calls.length && r.idleLeft == 0) GlutLoop.endReplay();
+      if (GlutLoop.replaying === r && GlutLoop.replayOver(r)) GlutLoop.endReplay();
       return made;
+    },
+
+    // The idle steps that a changed session makes with no idle handler registered are lost at
+    // once, not one empty step each: every step of a replay is then a call the timeline keeps,
+    // and going back to one moves the cursor as the step did.
+    settleReplay: function(r) {
+      if (!GLUT.idleFunc) r.idleLeft = 0;
+    },
+    replayOver: function(r) {
+      return r.at == r.calls.length && r.idleLeft == 0;
     },
 
     // The replay's cursor moved past its next step: an idle step while the call has some before

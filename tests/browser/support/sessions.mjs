@@ -3,7 +3,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { waitInPage } from './browser.mjs';
-import { canvasBox, f32, kFactor, pressUntil, state } from './page.mjs';
+import { canvasBox, f32, kFactor, pageUrl, pressUntil, state } from './page.mjs';
 import { outputDir } from './pictures.mjs';
 
 // Sessions: the calls GLUT makes, recorded from the program's start, replayed from it.
@@ -58,6 +58,40 @@ export const walkReplayToEnd = (page) => page.evaluate(() => {
   }
   return records;
 });
+
+// A replay held in step mode, walked on with Next from the step it stands at until the replay
+// is over and the newest step is shown (bounded: a replay that never ends stops there): the
+// record at each step walked, by its position, and the timeline at the end.
+export const walkOnToEnd = (page) => page.evaluate(() => {
+  const records = [];
+  const over = () => { const i = Module.timelineInfo(); return !i.replaying && i.position === i.count; };
+  records[Module.timelineInfo().position] = Module.sceneState();
+  for (let k = 0; k < 10000 && !over(); k++) {
+    document.getElementById('step-next').click();
+    records[Module.timelineInfo().position] = Module.sceneState();
+  }
+  return { records, info: Module.timelineInfo(), status: document.getElementById('session-status').textContent };
+});
+
+// A short session of keys, recorded from a page opened with the address's options given, each
+// key waited for in the record and followed by idle steps where asked (the program's steps
+// counted). Gives the recording page, the link and the record the session keeps.
+export async function recordKeys(browser, t, options, keys, { idleAfterEach = 0 } = {}) {
+  const { page } = await browser.open(t, { url: `${pageUrl}${options}` });
+  await startRecording(page);
+  for (const key of keys) {
+    const before = await state(page);
+    await pressUntil(page, key, `${key} taken`, (s) => {
+      const now = Module.sceneState();
+      return now.tilt !== s.tilt || now.orbitSpeed !== s.orbitSpeed || now.animating !== s.animating;
+    }, before);
+    if (!idleAfterEach || !(await state(page)).animating) continue;
+    const steps = await page.evaluate(() => Module.glutCounters().steps);
+    await waitInPage(page, `${idleAfterEach} idle steps after ${key}`, (n) => Module.glutCounters().steps >= n, steps + idleAfterEach);
+  }
+  const { json, link } = await stopRecording(page);
+  return { page, link, json, record: JSON.parse(json).record };
+}
 
 export const replayedAll = (page) => waitInPage(page, 'the replay\'s end', () =>
   /^Replayed [\d,]+ calls?\b/.test(document.getElementById('session-status').textContent) && document.getElementById('session-status').textContent);
