@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
 import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, state, touchScreen } from './support/page.mjs';
-import { picture } from './support/pictures.mjs';
+import { picture, samePicture } from './support/pictures.mjs';
 import { stepOn } from './support/lesson.mjs';
 import { replayedAll, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
 
@@ -76,17 +76,6 @@ async function stepThrough(page) {
   return { records, pictures };
 }
 
-// The same frame drawn again at the same state and size, in the same browser: the pictures
-// agree but for a few pixels at most.
-function samePicture(a, b, what) {
-  assert.deepEqual([a.width, a.height], [b.width, b.height], `${what}: the picture's size`);
-  let far = 0;
-  for (let i = 0; i < a.width * a.height; i++) {
-    for (let c = 0; c < 3; c++) if (Math.abs(a.rgba[4 * i + c] - b.rgba[4 * i + c]) > 32) { far++; break; }
-  }
-  assert.ok(far <= a.width * a.height * 0.001, `${what}: ${far} pixels differ`);
-}
-
 const goTo = async (page, button) => {
   await page.$eval(`#${button}`, (b) => b.click());
   return page.evaluate(() => [Module.timelineInfo(), Module.sceneState()]);
@@ -147,6 +136,8 @@ test('an input made at an earlier step drops the steps after it, and the lesson\
   await page.focus('#canvas');
   await page.keyboard.press('ArrowUp');
   await waitInPage(page, 'the Up arrow waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  // It is given there once the steps after it are dropped, on the learner's word.
+  await page.$eval('#timeline-drop', (b) => b.click());
   const [after, s] = await goTo(page, 'step-next');
   assert.deepEqual([after.position, after.count], [newest.count - 3, newest.count - 3], 'the steps after the input\'s were not dropped');
   assert.deepEqual(s, { ...before, tilt: before.tilt + 1 });

@@ -204,6 +204,20 @@ var LibraryRingSceneGlutLoop = {
       });
     },
 
+    // A button that the program holds down (its record says so, from a press whose release the
+    // lesson has dropped) where nothing will release it: neither the mouse nor a touch holds it,
+    // no waiting input releases it, and no replay will. Its release waits first, where the
+    // program last saw the pointer, as GLUT releases a button whose grab is lost. Says whether
+    // one was queued.
+    releaseHeld: function(button, x, y) {
+      if (GlutLoop.replaying || GlutLoop.ended || !GLUT.mouseFunc) return false;
+      if ((GlutInput.mouseHeld & (1 << button)) || (GlutInput.gesture && GlutInput.gesture != 'done')) return false;
+      if (GlutLoop.queue.some(function(e) { return e.what == 'mouse' && e.button == button && e.state == 1; })) return false;
+      GlutLoop.queue.unshift({what: 'mouse', button: button, state: 1 /* GLUT_UP */, x: x, y: y});
+      GlutLoop.steppingChanged();
+      return true;
+    },
+
     deliverQueued: function() {
       while (GlutLoop.queue.length && !GlutLoop.ended) GlutLoop.deliver(GlutLoop.queue.shift());
     },

@@ -20,7 +20,8 @@
  * Skipping an input makes its step do nothing when the calls are made again: the steps keep
  * their numbers, the idle steps around it are made as before, and the checkpoints after it are
  * made again. An input made at an earlier step (a call that GLUT makes there) drops the steps
- * after it, as an editor's undo history does. Once the program has ended (exit), the timeline
+ * after it, as an editor's undo history does: the lesson drops them first, on the learner's
+ * word (Module.timelineDrop()), releasing a button whose release it drops. Once the program has ended (exit), the timeline
  * stays as it is: no step can be gone back to.
  *
  * Module.timelineInfo() gives {count, position, ended, replaying}; Module.timelineGo(n) goes to
@@ -29,6 +30,7 @@
  * Module.timelineRows(from, to) the rows, Module.timelineRowAt(n) the row of step n, and
  * Module.timelineEvent(n) step n's event; Module.timelineSkip(step, on) skips an input's step
  * or takes it back, and gives the newest record with it and without it, {with, without};
+ * Module.timelineDrop() drops the steps after the one shown, giving {from, to, released};
  * Module.timelineBytes() what it keeps, in bytes.
  */
 
@@ -41,6 +43,7 @@ var LibraryRingSceneTimeline = {
                       "Module['timelineRowAt'] = Timeline.rowAt; " +
                       "Module['timelineEvent'] = function(n) { return Timeline.eventOf(n); }; " +
                       "Module['timelineSkip'] = Timeline.skip; " +
+                      "Module['timelineDrop'] = Timeline.drop; " +
                       "Module['timelineBytes'] = Timeline.bytes;",
   $Timeline: {
     kEvery: 512,
@@ -136,6 +139,21 @@ var LibraryRingSceneTimeline = {
         last.to = step;
       }
       EventsView.dropAfter(step);
+    },
+
+    // The steps after the one the program stands at, dropped, so that what waits is given
+    // there: {from, to, released}, the steps dropped and whether the drop cut a press short,
+    // whose button is then released first (the record never holds a button that no event
+    // releases). Null where no step follows.
+    drop: function() {
+      var T = Timeline;
+      if (T.ended || !T.kinds || T.position >= T.count) return null;
+      var dropped = {from: T.position + 1, to: T.count, released: false};
+      T.dropAfter(T.position);
+      EventsView.showUpTo(null);
+      var record = SceneState.read();
+      if (record.mouseDown == 1) dropped.released = GlutLoop.releaseHeld(record.mouseButton, record.lastMouseX, record.lastMouseY);
+      return dropped;
     },
 
     // Step s's event: an input's, else an idle step or a frame, marked as a replay's.

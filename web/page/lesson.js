@@ -28,6 +28,7 @@ var Lesson = (function() {
     replay: {replays: false, notes: [], endNotes: []}, // the session this run replays, or did
     walk: null,         // an address's &at walking there: {to, done}
     pastEnd: null,      // the session's count of steps where &at asked for a step past its end
+    dropped: null,      // the steps the learner dropped last, {from, to, released}, until the next step
   };
   var runs = null;      // the page's runs (run.js): startAgain(options)
   var stepIds = 0;
@@ -60,10 +61,11 @@ var Lesson = (function() {
     show();
   }
 
-  // Where the lesson went back on its timeline, Next walks the steps gone back from, unless an
-  // input waits to be delivered there.
+  // Where the lesson went back on its timeline, Next walks the steps gone back from, even with
+  // an input waiting: that input is given there only once the learner has dropped the steps
+  // after it (dropLater), never by a Next that drops them unsaid.
   function walksTimeline(info) {
-    return info.position < info.count && (info.replaying || !state.pending || !state.pending.queue.length);
+    return info.position < info.count;
   }
   // What the next Next makes, as next() chooses it: the timeline's next step, else GLUT's (the
   // oldest input waiting, a frame, an idle step), else null.
@@ -127,6 +129,7 @@ var Lesson = (function() {
                   marks: marks(run, said, made.event, made.before, made.after, made.askedFrame)};
     state.record = made.after;
     state.answer = null;
+    state.dropped = null;
     show();
     return made.event;
   }
@@ -148,8 +151,7 @@ var Lesson = (function() {
     return stepped(run, result, said || null);
   }
 
-  // Next: one step. Where the lesson went back on its timeline, it walks the steps gone back
-  // from, unless an input waits to be delivered there.
+  // Next: one step, the timeline's next where the lesson went back (walksTimeline), else GLUT's.
   function next() {
     return once(nextNow);
   }
@@ -230,9 +232,21 @@ var Lesson = (function() {
       return compared;
     },
 
-    // Step mode on or off: the record as it stands, and no step shown yet.
+    // The steps after the one shown dropped, on the learner's word: what waits is given there
+    // next, a press that the drop cut short released first.
+    dropLater: function() {
+      var dropped = state.run.timelineDrop();
+      if (dropped) set({dropped: dropped});
+      return dropped;
+    },
+
+    // Step mode on or off: the record as it stands, and no step shown yet. Left at an earlier
+    // step, the program goes on from there: the steps after it are dropped first, as the
+    // timeline says while they are there.
     setStepping: function(on) {
       var run = state.run;
+      if (!on && run.timelineInfo().position < run.timelineInfo().count) run.timelineDrop();
+      state.dropped = null;
       state.stepping = on;
       state.step = null;
       state.record = on ? run.sceneState() : null;
@@ -276,7 +290,7 @@ var Lesson = (function() {
       Object.assign(state, {run: null, enabled: false, ended: false, paused: false, pending: null, step: null,
                             record: null, asking: null, ahead: null, answer: null, score: {right: 0, steps: 0},
                             captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
-                            walk: null, pastEnd: null});
+                            walk: null, pastEnd: null, dropped: null});
     },
 
     // What GLUT tells the page, into the state.

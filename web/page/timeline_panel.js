@@ -155,6 +155,29 @@ var TimelinePanel = (function() {
     showCompare();
   }
 
+  // The steps after the one shown, said before anything drops them: leaving step mode drops
+  // them, and an input that waits is given here only once the learner drops them (Drop); and
+  // the steps dropped last.
+  function showLater(state, info) {
+    var later = document.getElementById('timeline-later'), button = document.getElementById('timeline-drop');
+    var p = state.pending, waits = !!(p && p.queue.length) && !info.replaying, d = state.dropped;
+    var key = null, from = info.position + 1, to = info.count, values = {};
+    if (info.position < info.count && !info.ended) {
+      key = waits ? 'timeline.laterWaits' : 'timeline.later';
+      if (waits) values.event = state.run.eventText(p.queue[0], 1);
+    } else if (d) {
+      key = d.released ? 'timeline.droppedReleased' : 'timeline.dropped';
+      from = d.from;
+      to = d.to;
+    }
+    var n = to - from + 1;
+    Object.assign(values, {n: Words.number(n), from: Words.number(from), to: Words.number(to)});
+    later.hidden = !key;
+    document.getElementById('timeline-later-text').textContent = key ? Words.text(Words.plural(key, n), values) : '';
+    button.hidden = key !== 'timeline.laterWaits';
+    if (!button.hidden) button.textContent = Words.text(Words.plural('timeline.drop', n), values);
+  }
+
   function show(state) {
     showOpened(state);
     var run = state.run;
@@ -162,6 +185,7 @@ var TimelinePanel = (function() {
     if (!state.stepping) s.scrolled = null;
     if (!state.stepping || !run || !run.timelineInfo) return;
     var info = run.timelineInfo();
+    showLater(state, info);
     slider.max = String(info.count);
     slider.value = String(info.position);
     var where = Words.text('timeline.where', {step: Words.number(info.position), count: Words.number(info.count)});
@@ -194,6 +218,11 @@ var TimelinePanel = (function() {
   document.getElementById('timeline-back').addEventListener('click', function() { Lesson.back(); });
   document.getElementById('timeline-last').addEventListener('click', function() { Lesson.last(); });
   slider.addEventListener('input', function() { Lesson.go(Number(slider.value)); });
+  document.getElementById('timeline-drop').addEventListener('click', function() {
+    Lesson.dropLater();
+    // The button is gone: the keyboard goes to Next, which gives what waits.
+    document.getElementById('step-next').focus({preventScroll: true});
+  });
   // The lesson's keys. Alt with an arrow, Home or End steps wherever the keyboard is in step
   // mode, heard before the canvas hears it (the program reads no Alt, and would take Alt+Left
   // for its Left arrow), but in a field where text is typed; , and . in the timeline's list.

@@ -111,3 +111,14 @@ export function compareWithDesktop(seen, s, name, options = []) {
   }
   return mean;
 }
+
+// The same frame drawn again at the same state and size, in the same browser: the pictures
+// agree but for a few pixels at most.
+export function samePicture(a, b, what) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height], `${what}: the picture's size`);
+  let far = 0;
+  for (let i = 0; i < a.width * a.height; i++) {
+    for (let c = 0; c < 3; c++) if (Math.abs(a.rgba[4 * i + c] - b.rgba[4 * i + c]) > 32) { far++; break; }
+  }
+  assert.ok(far <= a.width * a.height * 0.001, `${what}: ${far} pixels differ`);
+}
