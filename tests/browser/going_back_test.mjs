@@ -50,14 +50,24 @@ test('a jump past two checkpoints shows the record made at that step, and Back o
   });
   await waitInPage(page, 'more than two checkpoints of steps (1,024)', () => Module.timelineInfo().count > 1100, undefined, 90_000);
   await stepOn(page);
-  // A few steps, each frame's picture taken as the step drew it: the animation runs, so that
-  // each frame differs from the one before.
-  const shots = [];
-  for (let k = 0; k < 8; k++) {
-    await click(page, 'step-next');
-    const [at, what] = await page.evaluate(() => [Module.timelineInfo().position, Module.timelineEvent(Module.timelineInfo().position).what]);
-    if (what === 'display') shots.push({ at, picture: await picture(page) });
+  // A drag stepped through, a motion at a time, each frame's picture taken as the step drew it:
+  // each motion pans the view, so that each frame differs from the one before by far more than
+  // a few pixels.
+  const box = await canvasBox(page), shots = [];
+  await page.mouse.move(box.x + 200, box.y + 120);
+  await page.mouse.down();
+  for (let k = 1; k <= 5; k++) {
+    await page.mouse.move(box.x + 200 + 8 * k, box.y + 120 - 4 * k);
+    await waitInPage(page, `motion ${k} waiting`, () => /motion at/.test(document.getElementById('step-queue').textContent));
+    for (let n = 0; n < 20 && !/^No input waits\.$/.test(await queued(page)); n++) {
+      await click(page, 'step-next');
+      const [at, what] = await page.evaluate(() => [Module.timelineInfo().position, Module.timelineEvent(Module.timelineInfo().position).what]);
+      if (what === 'display') shots.push({ at, picture: await picture(page) });
+    }
   }
+  await page.mouse.up();
+  await waitInPage(page, 'the release waiting', () => /GLUT_UP/.test(document.getElementById('step-queue').textContent));
+  await click(page, 'step-next');
   assert.ok(shots.length >= 3, `${shots.length} frames stepped`);
   const made = await page.evaluate(() => window.made);
   const newest = (await info(page)).count;
