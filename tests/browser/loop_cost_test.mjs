@@ -173,6 +173,8 @@ test('a listener of the loop hears calls and frames while subscribed, nothing af
   await page.focus('#canvas');
   await page.keyboard.press('ArrowUp');
   await waitInPage(page, 'the Up waiting', () => /GLUT_KEY_UP/.test(document.getElementById('step-queue').textContent));
+  // Given at the step gone back to once the step after it is dropped.
+  await page.$eval('#timeline-drop', (b) => b.click());
   await page.$eval('#step-next', (b) => b.click());
   assert.deepEqual((await heard()).slice(0, 3), ['call special', 'redisplay', 'called special'], 'the Up that Next delivered, and the redisplay it asked for');
 });
