@@ -48,7 +48,7 @@ set(ring_scene_web_libraries
   ${web_dir}/glut/glut.js ${web_dir}/glut/glut_loop.js ${web_dir}/glut/glut_input.js
   ${web_dir}/lesson/scene_state.js ${web_dir}/lesson/words.js ${web_dir}/lesson/events_view.js
   ${web_dir}/lesson/source_view.js ${web_dir}/lesson/frame_capture.js ${web_dir}/lesson/session.js
-  ${web_dir}/lesson/timeline.js ${web_dir}/lesson/experiments.js)
+  ${web_dir}/lesson/timeline.js ${web_dir}/lesson/experiments.js ${web_dir}/lesson/exercise.js)
 list(JOIN RING_SCENE_FRAME_CALLS "," frame_calls)
 set(ring_scene_web_link_options
   -sLEGACY_GL_EMULATION=1
@@ -66,7 +66,7 @@ set(ring_scene_web_link_options
   "-jsDRING_SCENE_FRAME_CALLS=${frame_calls}"
   "-jsDRING_SCENE_VERSION=${PROJECT_VERSION}"
 )
-file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\", \"$Timeline\", \"$Experiments\"]\n")
+file(WRITE ${PROJECT_BINARY_DIR}/page_libraries.json "[\"$EventsView\", \"$SourceView\", \"$FrameCapture\", \"$Session\", \"$Timeline\", \"$Experiments\", \"$Exercise\"]\n")
 foreach(library ${ring_scene_web_libraries})
   list(APPEND ring_scene_web_link_options "--js-library=${library}")
 endforeach()
@@ -90,7 +90,7 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # them all, and before the page's words, boot.js checks, once the document is parsed, that every
 # part arrived whole, each script saying so at its end (Boot.arrived), and starts the program.
 set(ring_scene_page_scripts page.js words.js lesson.js controls.js events_panel.js source_panel.js
-  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js run.js)
+  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js exercise_panel.js run.js)
 # The program's script ends with this line (build/program_as_data.cmake), which boot.js looks for.
 set(ring_scene_program_end "// the end of the program")
 include(${web_dir}/build/page_strings.cmake)

@@ -129,17 +129,20 @@ var LibraryRingSceneSession = {
       Session.recording = null;
       if (Session.unsubscribe) Session.unsubscribe();
       Session.unsubscribe = null;
-      // A value that JSON has no number for (and -0, which it writes as 0) is written as its
-      // name, and read back as it.
-      var record = SceneState.read();
-      Object.keys(record).forEach(function(f) {
-        if (!isFinite(record[f]) || Object.is(record[f], -0)) record[f] = Object.is(record[f], -0) ? '-0' : String(record[f]);
-      });
       var session = {format: Session.kFormat, program: Session.kProgram, version: Session.kVersion,
-                     calls: r.calls, idle: r.idle, record: record};
+                     calls: r.calls, idle: r.idle, record: Session.recordForText(SceneState.read())};
       if (r.notes.length) session.notes = r.notes;
       return {text: JSON.stringify(session), calls: r.calls.length,
               steps: r.calls.reduce(function(n, c) { return n + c[0]; }, r.idle)};
+    },
+
+    // A record as a session's text holds it: a value that JSON has no number for (and -0,
+    // which it writes as 0) by its name, read back as it.
+    recordForText: function(record) {
+      Object.keys(record).forEach(function(f) {
+        if (!isFinite(record[f]) || Object.is(record[f], -0)) record[f] = Object.is(record[f], -0) ? '-0' : String(record[f]);
+      });
+      return record;
     },
 
     // The session's calls as GLUT's events, each with the idle steps before it.
@@ -283,6 +286,9 @@ var LibraryRingSceneSession = {
     // Its text is read alike in every browser: UTF-8, or UTF-16 where its byte order mark says
     // so, a UTF-8 byte order mark left out.
     readFile: function(file) {
+      return Session.readText(file).then(Session.parse);
+    },
+    readText: function(file) {
       if (!(file.size <= Session.kMostText)) return Promise.reject({key: 'session.tooBig', values: {most: Session.kMostText}});
       return file.arrayBuffer().then(function(buffer) {
         var bytes = new Uint8Array(buffer), encoding = 'utf-8';
@@ -294,7 +300,7 @@ var LibraryRingSceneSession = {
         } catch (e) {
           throw {key: 'session.notText', values: null};
         }
-      }, function() { throw {key: 'session.unreadable', values: null}; }).then(Session.parse);
+      }, function() { throw {key: 'session.unreadable', values: null}; });
     },
 
     // The fragment of a link to the session's text: deflated (with zlib's check, so that a

@@ -39,7 +39,7 @@ var Boot = (function() {
     var problems = [];
     var query = new URLSearchParams(search.replace(/^\?/, ''));
     var fragment = new URLSearchParams(hash.replace(/^#/, ''));
-    var options = {language: null, session: null, step: false, paused: false,
+    var options = {language: null, session: null, exercise: null, step: false, paused: false,
                    at: null, problems: problems};
     var languages = query.getAll('lang').concat(fragment.getAll('lang'));
     languages.forEach(function(asked) {
@@ -56,6 +56,7 @@ var Boot = (function() {
       seen[name] = true;
       if (name === 'step' || name === 'paused') options[name] = true;
       else if (name === 'session') options.session = value;
+      else if (name === 'exercise') options.exercise = value;
       else if (name === 'at') {
         if (/^\d{1,6}$/.test(value)) options.at = Number(value);
         else problems.push({key: 'address.at', values: {value: quote(value), most: kMostStep}});
@@ -63,6 +64,11 @@ var Boot = (function() {
         problems.push({key: 'address.unknown', values: {name: quote(name)}});
       }
     });
+    // An exercise starts from the program's start: a session beside it is left out.
+    if (options.exercise !== null && options.session !== null) {
+      problems.push({key: 'address.exerciseAndSession', values: null});
+      options.session = null;
+    }
     // A step to open at is one of a session's: a free run has made no steps yet.
     if (options.at !== null && options.session === null) {
       problems.push({key: 'address.atWithoutSession', values: {value: quote(String(options.at))}});

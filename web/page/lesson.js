@@ -29,6 +29,12 @@ var Lesson = (function() {
     walk: null,         // an address's &at walking there: {to, done}
     pastEnd: null,      // the session's count of steps where &at asked for a step past its end
     dropped: null,      // the steps the learner dropped last, {from, to, released}, until the next step
+    recorded: null,     // the session recorded last, {text}, until the next recording starts
+    // The exercise the page does, kept from run to run until another address or session:
+    // {exercise, kind, mode ('attempt', 'teacher': the teacher's way, 'review': an attempt
+    // replayed), fields [{name, compare, tolerance, target, yours, within}], reached, inputs,
+    // teacherInputs, replaying, reachedIn, gaveUp, picture}
+    exercise: null,
   };
   var runs = null;      // the page's runs (run.js): startAgain(options)
   var stepIds = 0;
@@ -46,6 +52,7 @@ var Lesson = (function() {
     var run = state.run, next = state.stepping && run && run.stepNext ? nextEvent(run) : null;
     state.asking = state.predicting && next && next.what !== 'idle' && next.what !== 'display' ? next : null;
     state.ahead = notesAhead(next);
+    exerciseMarks(run);
     Page.show(state);
   }
   function once(make) {
@@ -79,6 +86,14 @@ var Lesson = (function() {
     var call = event && event.replayed && event.call !== undefined ? event.call : null;
     var notes = call === null ? [] : notesAt(call);
     return notes.length ? {call: call, notes: notes} : null;
+  }
+
+  // The exercise's marks as the record stands; the inputs that first reached it, in an attempt.
+  function exerciseMarks(run) {
+    var ex = state.exercise, p = ex && run && run.exerciseProgress ? run.exerciseProgress() : null;
+    if (!p) return;
+    Object.assign(ex, p);
+    if (ex.mode === 'attempt' && p.reached && ex.reachedIn === null) ex.reachedIn = p.inputs;
   }
 
   // The prediction said for the input that this step delivered, against what the program did:
@@ -209,6 +224,7 @@ var Lesson = (function() {
     // step an address's &at opens at.
     mainLoop: function(run) {
       if (Boot.options.paused && !state.replay.replays) run.glutPressKey(32);
+      if (state.exercise) set({exercise: Object.assign(state.exercise, {picture: run.exerciseTarget()})});
       var address = run.options.address;
       if (address && address.at !== null && state.stepping) walkTo(run, address.at);
     },
@@ -280,6 +296,21 @@ var Lesson = (function() {
       state.replay.endNotes = notesAt(count);
     },
 
+    // A recording stopped (its text) or started again (null), for an exercise to be made of.
+    recorded: function(text) { set({recorded: text === null ? null : {text: text}}); },
+    // The exercise this run does (null: none), as an attempt, the teacher's way or an attempt
+    // replayed: the attempt and its count start again with the run.
+    exercise: function(exercise, mode) {
+      state.exercise = exercise ? {exercise: exercise, kind: exercise.kind, mode: mode, fields: [], reached: false,
+                                   inputs: 0, teacherInputs: exercise.teacherInputs, replaying: false,
+                                   reachedIn: null, gaveUp: false, picture: null} : null;
+      if (exercise) state.run.exerciseStart(exercise);
+      show();
+    },
+    giveUp: function() {
+      if (state.exercise) set({exercise: Object.assign(state.exercise, {gaveUp: true})});
+    },
+
     // The words that the state holds (a frame's lines), in the page's language now.
     redraw: function() {
       var frame = state.frame;
@@ -291,12 +322,14 @@ var Lesson = (function() {
                             record: null, asking: null, ahead: null, answer: null, score: {right: 0, steps: 0},
                             captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
                             walk: null, pastEnd: null, dropped: null});
+      if (state.exercise) Object.assign(state.exercise, {fields: [], picture: null, reached: false, reachedIn: null, gaveUp: false});
     },
 
     // What GLUT tells the page, into the state.
     hooks: function(run) {
       return {
         onIdleChange: function(registered) { set({paused: !registered}); },
+        onExerciseChange: show,
         onSteppingChange: function(pending) { set({pending: pending}); },
         onFrameCaptured: function() {
           var calls = run.frameCaptured();

@@ -67,6 +67,7 @@ var SessionsPanel = (function() {
       s.recording = true;
       if (s.offer) URL.revokeObjectURL(s.offer.file);
       s.offer = null;
+      Lesson.recorded(null);
       Lesson.startAgain();
       setStatus('session.recording');
       return;
@@ -76,6 +77,7 @@ var SessionsPanel = (function() {
     // Stopped after the program's end, the recording was the last thing Record could do.
     if (run.glutCounters().ended) recordButton.disabled = true;
     setStatus('session.recorded', {calls: calls(recorded.calls), steps: steps(recorded.steps)});
+    Lesson.recorded(recorded.text);
     run.sessionLink(recorded.text).then(function(fragment) {
       var file = new Blob([recorded.text], {type: 'application/json'});
       s.offer = {file: URL.createObjectURL(file), fileBytes: file.size,

@@ -1,0 +1,280 @@
+// Exercises: a recording made into a target to reach (web/lesson/exercise.js), offered as a
+// file and a link; and, for the learner, the target's picture beside the live canvas, its
+// fields with the learner's values and a mark each, the inputs counted, and what comes after:
+// the teacher's way replayed held in step mode, and the learner's attempt as a link and a file
+// that replays it with its verdict. The exercise and its marks are the lesson's state
+// (Lesson.state.exercise); this panel draws them and acts through the controller.
+var ExercisePanel = (function() {
+  var makeBox = document.getElementById('exercise-make'), maker = document.getElementById('exercise-maker');
+  var makeOpen = document.getElementById('exercise-make-open'), openInput = document.getElementById('exercise-open');
+  var section = document.getElementById('exercise'), figure = document.getElementById('exercise-target-figure');
+  // The recording the form was made for, its fields offered; the exercise and the attempt
+  // offered, {file, fileBytes, link}; the status line as its key and values; the picture drawn;
+  // the verdict read out last; and the file chosen last, counted as the sessions' are.
+  var s = {recorded: null, offered: null, offer: null, attempt: null, status: null, picture: null, verdict: null, choice: 0};
+
+  // A message of the lesson's, {key, values}, in the page's words, its values that are
+  // messages in their turn written out too.
+  function message(m) {
+    var values = {};
+    Object.keys(m.values || {}).forEach(function(name) {
+      var v = m.values[name];
+      values[name] = typeof v == 'number' ? Words.number(v) : v && typeof v == 'object' ? message(v) : v;
+    });
+    return Words.text(m.key, values);
+  }
+  function setStatus(key, values) {
+    s.status = key ? {key: key, values: values || null} : null;
+    showStatus();
+  }
+  function showStatus() {
+    var st = s.status;
+    document.getElementById('exercise-status').textContent = !st ? '' :
+        st.key === 'exercise.refused' ? Words.text(st.key, {reason: message(st.values)}) : message(st);
+  }
+  var inputs = function(n) { return Words.count('count.inputs', n); };
+
+  // A file and a link offered for a text: the link is this page's, its fragment the text's.
+  function offerOf(text, fragment, old) {
+    if (old) URL.revokeObjectURL(old.file);
+    var file = new Blob([text], {type: 'application/json'});
+    return {file: URL.createObjectURL(file), fileBytes: file.size, link: location.href.split('#')[0] + '#' + fragment};
+  }
+  function showOffer(offer, box, file, link, fileKey) {
+    document.getElementById(box).hidden = !offer;
+    if (!offer) return;
+    var a = document.getElementById(file), b = document.getElementById(link);
+    a.href = offer.file;
+    a.textContent = Words.text(fileKey, {bytes: offer.fileBytes});
+    b.href = offer.link;
+    b.textContent = Words.text('exercise.link', {bytes: offer.link.length});
+  }
+
+  // The fields offered for the recording, each a checkbox, checked where the session changed
+  // it, and its tolerance where it has one.
+  function buildFields(run, text) {
+    var box = document.getElementById('exercise-fields');
+    box.textContent = '';
+    s.offered = run.exerciseOffered(text);
+    s.offered.forEach(function(f) {
+      var row = document.createElement('p'), label = document.createElement('label');
+      var check = document.createElement('input'), name = document.createElement('code');
+      check.type = 'checkbox';
+      check.id = 'exercise-field-' + f.name;
+      check.checked = f.changed;
+      name.textContent = f.name;
+      label.append(check, name);
+      row.append(label, ' ');
+      if (f.compare === 'exact') {
+        var exact = document.createElement('span');
+        exact.dataset.text = 'exercise.exact';
+        row.append(exact);
+      } else {
+        var tolerance = document.createElement('label'), field = document.createElement('input');
+        var words = document.createElement('span'), unit = document.createElement('span');
+        field.type = 'number';
+        field.id = 'exercise-tolerance-' + f.name;
+        field.min = '0';
+        field.step = 'any';
+        field.value = String(f.tolerance);
+        words.dataset.text = 'exercise.tolerance';
+        unit.dataset.text = 'exercise.unit.' + f.compare;
+        tolerance.append(words, ' ', field, ' ', unit);
+        row.append(tolerance);
+      }
+      box.append(row);
+    });
+    redrawFields();
+  }
+  function redrawFields() {
+    document.querySelectorAll('#exercise-fields [data-text]').forEach(function(e) { e.textContent = Words.text(e.dataset.text); });
+  }
+
+  makeOpen.addEventListener('click', function() {
+    maker.hidden = !maker.hidden;
+    makeOpen.setAttribute('aria-expanded', String(!maker.hidden));
+  });
+  document.getElementById('exercise-make-button').addEventListener('click', function() {
+    var run = Page.run(), recorded = Lesson.state.recorded;
+    if (!run || !recorded || !s.offered) return;
+    var fields = {};
+    s.offered.forEach(function(f) {
+      if (!document.getElementById('exercise-field-' + f.name).checked) return;
+      fields[f.name] = f.compare === 'exact' ? 0 : document.getElementById('exercise-tolerance-' + f.name).valueAsNumber;
+    });
+    var note = document.getElementById('exercise-note').value.trim(), text;
+    try {
+      text = run.exerciseMake(recorded.text, {kind: document.querySelector('input[name="exercise-kind"]:checked').value,
+                                              fields: fields, show: document.querySelector('input[name="exercise-show"]:checked').value,
+                                              note: note, language: Words.language});
+    } catch (e) {
+      return setStatus('exercise.refused', e && e.key ? e : {key: 'exercise.notExercise', values: null});
+    }
+    run.exerciseLink(text).then(function(fragment) {
+      s.offer = offerOf(text, fragment, s.offer);
+      setStatus('exercise.made', {fields: Object.keys(fields).join(', ')});
+      show(Lesson.state);
+      document.getElementById('exercise-offer').scrollIntoView({block: 'nearest'});
+    });
+  });
+
+  // An exercise's file (or an attempt's): checked, then done by a fresh run of the program.
+  openInput.addEventListener('change', function() {
+    var file = openInput.files[0], choice = ++s.choice;
+    openInput.value = '';
+    if (!file) return;
+    Page.run().exerciseReadFile(file).then(function(exercise) {
+      if (choice === s.choice) Lesson.startAgain({exercise: exercise});
+    }, function(e) {
+      if (choice === s.choice) setStatus('exercise.refused', e && e.key ? e : {key: 'session.unreadable', values: null});
+    });
+  });
+
+  document.getElementById('exercise-give-up').addEventListener('click', function() { Lesson.giveUp(); });
+  document.getElementById('exercise-teacher').addEventListener('click', function() {
+    var ex = Lesson.state.exercise;
+    if (ex) Lesson.startAgain({replay: ex.exercise.session, exerciseWay: true});
+  });
+  document.getElementById('exercise-send').addEventListener('click', function() {
+    var run = Page.run(), ex = Lesson.state.exercise;
+    if (!run || !ex) return;
+    var text = run.exerciseAttempt(ex.gaveUp);
+    run.exerciseLink(text).then(function(fragment) {
+      if (Page.run() !== run) return;
+      s.attempt = offerOf(text, fragment, s.attempt);
+      show(Lesson.state);
+    });
+  });
+
+  // The target picture, rows bottom first as GL reads them, opaque as the canvas shows it.
+  function drawPicture(p) {
+    var canvas = document.getElementById('exercise-target'), g = canvas.getContext('2d');
+    if (!p) return g.clearRect(0, 0, canvas.width, canvas.height);
+    canvas.width = p.width;
+    canvas.height = p.height;
+    var image = g.createImageData(p.width, p.height), row = 4 * p.width;
+    for (var y = 0; y < p.height; y++) image.data.set(p.pixels.subarray((p.height - 1 - y) * row, (p.height - y) * row), y * row);
+    for (var i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+    g.putImageData(image, 0, 0);
+  }
+
+  function tolerance(f) {
+    if (f.compare === 'exact') return Words.text('exercise.exact');
+    return Words.text('exercise.within.' + f.compare, {value: Words.number(f.tolerance)});
+  }
+
+  // What the exercise says now: reached (with the counts), or the fields that differ.
+  function verdict(ex) {
+    var differ = ex.fields.filter(function(f) { return !f.within; }).map(function(f) { return f.name; }).join(', ');
+    var counts = {inputs: inputs(ex.inputs), teacher: inputs(ex.teacherInputs), fields: differ};
+    if (!ex.fields.length) return '';
+    if (ex.mode === 'review') {
+      if (ex.replaying) return Words.text('exercise.reviewing');
+      var said = Words.text(ex.reached ? 'exercise.attemptReached' : 'exercise.attemptDiffers', counts);
+      return ex.exercise.gaveUp ? said + ' ' + Words.text('exercise.attemptGaveUp') : said;
+    }
+    if (ex.mode === 'teacher') return Words.text(ex.reached ? 'exercise.teacherReached' : 'exercise.teacherWay', counts);
+    if (ex.reached) return Words.text('exercise.reached', counts);
+    return Words.text(ex.gaveUp ? 'exercise.gaveUp' : 'exercise.notYet', counts);
+  }
+
+  function show(state) {
+    var run = state.run, text = Words.text;
+    // Making one, after a recording.
+    var recorded = state.recorded ? state.recorded.text : null;
+    makeBox.hidden = !recorded;
+    openInput.disabled = !state.enabled;
+    if (recorded !== s.recorded && run && run.exerciseOffered && recorded) {
+      s.recorded = recorded;
+      if (s.offer) URL.revokeObjectURL(s.offer.file);
+      s.offer = null;
+      buildFields(run, recorded);
+    }
+    if (!recorded) {
+      s.recorded = null;
+      maker.hidden = true;
+      makeOpen.setAttribute('aria-expanded', 'false');
+    }
+    showOffer(s.offer, 'exercise-offer', 'exercise-file', 'exercise-link', 'exercise.file');
+    // Doing one.
+    var ex = state.exercise;
+    section.hidden = figure.hidden = !ex;
+    if (!ex) return;
+    var statement = document.getElementById('exercise-statement');
+    statement.textContent = ex.exercise.note || '';
+    statement.lang = ex.exercise.language || '';
+    statement.hidden = !ex.exercise.note;
+    if (ex.picture !== s.picture) {
+      s.picture = ex.picture;
+      drawPicture(ex.picture);
+    }
+    var numbers = ex.exercise.show === 'numbers', table = document.getElementById('exercise-marks');
+    table.classList.toggle('picture-only', !numbers);
+    var body = table.tBodies[0];
+    body.textContent = '';
+    ex.fields.forEach(function(f) {
+      var tr = document.createElement('tr');
+      var cells = [f.name, numbers ? run.valueText(f.name, f.target) : '', run.valueText(f.name, f.yours), tolerance(f),
+                   text(f.within ? 'exercise.markWithin' : 'exercise.markDiffers')];
+      cells.forEach(function(c, k) {
+        var td = document.createElement('td');
+        td.textContent = c;
+        if (k === 1) td.className = 'exercise-number';
+        if (k === 4) td.className = f.within ? 'within' : 'differs';
+        tr.append(td);
+      });
+      body.append(tr);
+    });
+    document.getElementById('exercise-count').textContent =
+        ex.fields.length ? text('exercise.count', {inputs: inputs(ex.inputs), teacher: inputs(ex.teacherInputs)}) : '';
+    // The verdict is read out when it changes, never a value of the target.
+    var said = verdict(ex);
+    if (said !== s.verdict) document.getElementById('exercise-verdict').textContent = s.verdict = said;
+    var attempting = ex.mode === 'attempt';
+    document.getElementById('exercise-give-up').hidden = !attempting;
+    document.getElementById('exercise-give-up').disabled = !state.enabled || ex.gaveUp || ex.reached;
+    document.getElementById('exercise-teacher').disabled = !state.enabled || (attempting && ex.reachedIn === null && !ex.gaveUp);
+    document.getElementById('exercise-send').hidden = !attempting;
+    document.getElementById('exercise-send').disabled = !state.enabled || !ex.fields.length;
+    showOffer(attempting ? s.attempt : null, 'exercise-attempt-offer', 'exercise-attempt-file', 'exercise-attempt-link',
+              'exercise.attemptFile');
+  }
+
+  return Page.add({
+    show: show,
+    reset: function() {
+      s.choice++;
+      if (s.attempt) URL.revokeObjectURL(s.attempt.file);
+      s.attempt = s.verdict = null;
+    },
+    redraw: function() {
+      redrawFields();
+      showStatus();
+      s.verdict = null;
+    },
+    // The exercise this run does: the address's or a file's, the teacher's way of the one
+    // done, or, on Start again, the one done afresh; another address or session ends it.
+    start: function(run) {
+      var o = run.options, linked = run.exerciseLinked(), ex = Lesson.state.exercise;
+      if (linked && linked.refused) {
+        setStatus('exercise.refused', linked.refused);
+        return Lesson.exercise(null);
+      }
+      var given = (linked && linked.exercise) || o.exercise || null;
+      if (given) {
+        setStatus(null);
+        Lesson.exercise(given, given.attempt ? 'review' : 'attempt');
+        if (!given.attempt) return;
+        Lesson.replaying(given.attempt);
+        run.sessionReplay(given.attempt);
+      } else if (ex && o.exerciseWay) {
+        Lesson.exercise(ex.exercise, 'teacher');
+        if (!Lesson.state.stepping) Lesson.setStepping(true);
+      } else if (ex && !o.address && !o.replay) {
+        Lesson.exercise(ex.exercise, 'attempt');
+      } else if (ex) {
+        Lesson.exercise(null);
+      }
+    },
+  });
+})();
