@@ -8,12 +8,28 @@ import assert from 'node:assert/strict';
 import { deflateSync } from 'node:zlib';
 import { PNG } from 'pngjs';
 import { waitInPage } from './support/browser.mjs';
-import { drag, expectFirstRecord, fence, f32, forEachBrowser, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
-import { compareWithDesktop, picture } from './support/pictures.mjs';
-import { replayFile, sessionStatus, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
+import { drag, forEachBrowser, pageUrl, pressUntil, state } from './support/page.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { compareWithDesktop, outputDir } from './support/pictures.mjs';
+import { sessionStatus, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
 
 const iso = (v) => `\u2068${v}\u2069`;
 const kTeacher = ['ArrowUp', 'ArrowUp', 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [260, 90]]];
+const up = ['ArrowUp', 'ArrowUp', 'ArrowUp'];
+
+// Exercises written as a teacher's page writes them, around a session's calls: the target is
+// what the calls give, made again by the learner's page.
+const session = (calls) => ({ format: 1, program: 'ring-scene', version: process.env.RING_SCENE_VERSION, calls, idle: 0, record: {} });
+const exercise = (calls, fields, extra = {}) => ({ format: 1, program: 'ring-scene', kind: 'reach', fields, show: 'numbers',
+  ...extra, session: session(calls) });
+const code = (text) => deflateSync(Buffer.from(text)).toString('base64url');
+const linkTo = (e) => `${pageUrl}#exercise=${code(typeof e === 'string' ? e : JSON.stringify(e))}`;
+// The teacher's inputs above, as calls: three Up, two +, Enter, and a left drag of 60 pixels
+// right and 30 up, in one motion.
+const kTeacherCalls = [[0, 'r', 450, 250], [0, 's', 101, 0, 0], [0, 's', 101, 0, 0], [0, 's', 101, 0, 0],
+  [0, 'k', 43, 0, 0], [0, 'k', 43, 0, 0], [0, 'k', 13, 0, 0], [0, 'm', 0, 0, 200, 120], [0, 'v', 260, 90], [0, 'm', 0, 1, 260, 90]];
+const kDefaults = { tilt: 0, orbitSpeed: 0.25, panX: 0.25, panY: 0.25 };
 
 // The learner's inputs, a key or a drag [button, from, to], each waited for in the count of
 // inputs that the page shows, updated after every handler call. The keyboard goes to the canvas
@@ -115,7 +131,8 @@ test('an exercise made of three Up, two +, Enter and a drag is reached with the 
   const made = await makeExercise(teacher, { note: 'Tilt it, speed it up, turn it round, and move it.' });
   assert.equal(made.status, 'The exercise is made: reach the end of the session, in tilt, orbitSpeed, panX, panY.');
   assert.deepEqual(JSON.parse(made.json).fields, { tilt: 0, orbitSpeed: 0.25, panX: 0.25, panY: 0.25 });
-  const target = recorded.state;
+  // The record at the session's end, as the session keeps it.
+  const target = JSON.parse(recorded.json).record;
   await teacher.close();
 
   const page = await openExercise(browser, t, made.link);
@@ -141,5 +158,156 @@ test('an exercise made of three Up, two +, Enter and a drag is reached with the 
   assert.equal(await verdict(review), 'This attempt reached the target, in 7 inputs (the teacher\'s session used 7 inputs).');
   const replayed = await state(review);
   for (const f of ['tilt', 'orbitSpeed', 'animating', 'zoom', 'panX', 'panY']) assert.equal(replayed[f], learner[f], `the replayed ${f}`);
+});
+
+// Each attempt from the program's start (Start again), its inputs counted afresh.
+const kWays = [
+  ['another way: a Down, then four Up; two drags that sum to the teacher\'s',
+    ['ArrowDown', ...up, 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [230, 105]], ['left', [200, 120], [230, 105]]],
+    'Reached in 10 inputs (the teacher\'s session used 7 inputs).'],
+  ['the speed taken up and down again, its bits not the teacher\'s', [...up, '+', '+', '+', '-', 'Enter', ['left', [200, 120], [260, 90]]],
+    'Reached in 9 inputs (the teacher\'s session used 7 inputs).'],
+  ['one Up short', ['ArrowUp', 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [260, 90]]],
+    'Not reached yet; differing from the target: tilt.'],
+  ['one + short', [...up, '+', 'Enter', ['left', [200, 120], [260, 90]]], 'Not reached yet; differing from the target: orbitSpeed.'],
+  ['without the Enter: the speed the same but for its sign', [...up, '+', '+', ['left', [200, 120], [260, 90]]],
+    'Not reached yet; differing from the target: orbitSpeed.'],
+  ['the drag 10 pixels short', [...up, '+', '+', 'Enter', ['left', [200, 120], [250, 90]]], 'Not reached yet; differing from the target: panX.'],
+];
+
+test('reached another way is reached; one input short is not, and the marks name the field', async (t) => {
+  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults)));
+  for (const [what, inputs, said] of kWays) {
+    await attempt(page, inputs);
+    assert.equal(await verdict(page), said, what);
+    const differ = (await marks(page)).filter((row) => row[4] !== '\u2713 reached').map((row) => row[0]).join(', ');
+    assert.equal(differ, /differing from the target: (.*)\.$/.exec(said)?.[1] ?? '', `${what}: the marks that differ`);
+    await startAgain(page);
+  }
+});
+
+// A right drag of 10 pixels down (the zoom ×1.01 a pixel) and a left drag of 20 pixels right
+// (1 unit): within 2 % and 0.25 units, two pixels and five either way are reached, one more is not.
+const kToleranceCalls = [[0, 'r', 450, 250], [0, 'm', 2, 0, 200, 100], [0, 'v', 200, 110], [0, 'm', 2, 1, 200, 110],
+  [0, 'm', 0, 0, 200, 100], [0, 'v', 220, 100], [0, 'm', 0, 1, 220, 100]];
+const zoomBy = (pixels) => ['right', [200, 100], [200, 100 + pixels]];
+const panBy = (pixels) => ['left', [200, 100], [200 + pixels, 100]];
+const kTolerances = [
+  ['2 pixels more zoom, 5 more pan', [zoomBy(12), panBy(25)], 'Reached in 2 inputs (the teacher\'s session used 2 inputs).'],
+  ['2 pixels less zoom, 5 less pan', [zoomBy(8), panBy(15)], 'Reached in 2 inputs (the teacher\'s session used 2 inputs).'],
+  ['3 pixels more zoom', [zoomBy(13), panBy(25)], 'Not reached yet; differing from the target: zoom.'],
+  ['3 pixels less zoom', [zoomBy(7), panBy(20)], 'Not reached yet; differing from the target: zoom.'],
+  ['6 pixels more pan', [zoomBy(10), panBy(26)], 'Not reached yet; differing from the target: panX.'],
+  ['6 pixels less pan', [zoomBy(10), panBy(14)], 'Not reached yet; differing from the target: panX.'],
+];
+
+test('a field one step outside its tolerance is not reached; inside it, it is', async (t) => {
+  const page = await openExercise(browser, t, linkTo(exercise(kToleranceCalls, { zoom: 2, panX: 0.25 })));
+  for (const [what, inputs, said] of kTolerances) {
+    await attempt(page, inputs);
+    assert.equal(await verdict(page), said, what);
+    await startAgain(page);
+  }
+});
+
+test('with "picture only", no number of the target is on the page or read out, reached or not', async (t) => {
+  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults, { show: 'picture' })));
+  // The target's numbers, as the page would write them.
+  const numbers = await page.evaluate(() => {
+    const s = Module.sceneState(), target = Lesson.state.exercise.fields;
+    return target.map((f) => Module.valueText(f.name, f.target)).filter((v) => v.length > 1);
+  });
+  assert.deepEqual(numbers, ['\u221247', await page.evaluate(() => Module.valueText('orbitSpeed', -Math.fround(Math.fround(Math.fround(0.31) * Math.fround(1.01)) * Math.fround(1.01)))), '1.5'],
+    'the target numbers looked for');
+  // Every text shown, but the learner's own values (equal to the target's once reached), and
+  // every text read out: the labels, the live regions.
+  const seen = () => page.evaluate(() => {
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), parts = [];
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const e = n.parentElement;
+      if (e.getClientRects().length && !e.closest('script, style') && !e.matches('#exercise-marks td:nth-child(3)')) parts.push(n.textContent);
+    }
+    return [...parts, ...[...document.querySelectorAll('[aria-label]')].map((e) => e.getAttribute('aria-label')),
+      ...[...document.querySelectorAll('[aria-live], [role="status"]')].map((e) => e.textContent)].join('\n');
+  });
+  for (const [when, inputs] of [['at the start', []], ['one Up short', ['ArrowUp', 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [260, 90]]]],
+    ['reached', ['ArrowUp']]]) {
+    await attempt(page, inputs);
+    const text = await seen();
+    for (const n of numbers) assert.ok(!text.includes(n), `${when}: the target's ${n} is on the page`);
+  }
+  assert.equal(await verdict(page), 'Reached in 7 inputs (the teacher\'s session used 7 inputs).');
+});
+
+test('given up, the teacher\'s way replays held in step mode and reaches the target', async (t) => {
+  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults)));
+  assert.ok(await page.$eval('#exercise-teacher', (b) => b.disabled), 'the teacher\'s way is not offered before reaching or giving up');
+  await attempt(page, ['ArrowUp']);
+  await page.click('#exercise-give-up');
+  await waitInPage(page, 'the give up said', () => /^You gave up/.test(document.getElementById('exercise-verdict').textContent));
+  assert.match(await verdict(page), /differing from the target: tilt, orbitSpeed, panX, panY\./);
+  await page.evaluate(() => { window.runBefore = Module; });
+  await page.click('#exercise-teacher');
+  await waitInPage(page, 'the teacher\'s way held in step mode', () => Module !== window.runBefore && Module.stepMake &&
+    !document.getElementById('stepper').hidden && !document.getElementById('step-next').disabled);
+  assert.equal(await sessionStatus(page), 'Replaying a session of 10 calls.');
+  assert.match(await verdict(page), /^The teacher's way: their session, replayed held in step mode/);
+  await walkReplayToEnd(page);
+  await waitInPage(page, 'the teacher\'s way at its end', () => /^The teacher's way has reached/.test(document.getElementById('exercise-verdict').textContent));
+  assert.equal(await verdict(page), 'The teacher\'s way has reached the target, in 7 inputs. Start again makes a new attempt.');
+});
+
+// Bad exercises, each refused with its message before anything of it starts.
+const kRefused = ' Nothing of it was started: the program runs as if the page had been opened plainly.';
+const kBad = [
+  ['a field the record has not', exercise(kTeacherCalls, { spin: 0 }),
+    `This exercise names a field that the program's record has not: ${iso('"spin"')}.`],
+  ['a field no input reaches', exercise(kTeacherCalls, { orbitAngle: 1 }), `This exercise names a field that no input reaches: ${iso('"orbitAngle"')}.`],
+  ['a negative tolerance', exercise(kTeacherCalls, { panX: -0.25 }),
+    `The tolerance of panX in this exercise is not a finite number of 0 or more: ${iso('-0.25')}.`],
+  ['a tolerance as text', exercise(kTeacherCalls, { zoom: '2' }),
+    `The tolerance of zoom in this exercise is not a finite number of 0 or more: ${iso('"2"')}.`],
+  ['a tolerance on an exact field', exercise(kTeacherCalls, { tilt: 1 }),
+    `tilt is compared exactly, but this exercise gives it a tolerance: ${iso('1')}.`],
+  ['more fields than the record has', exercise(kTeacherCalls, Object.fromEntries(Array.from({ length: 14 }, (_, k) => [`f${k}`, 0]))),
+    'This exercise names 14 fields; the record has 13.'],
+  ['no field', exercise(kTeacherCalls, {}), 'This exercise names no field to reach.'],
+  ['an unknown kind', exercise(kTeacherCalls, kDefaults, { kind: 'guess' }),
+    `This exercise is of a kind this page does not know, ${iso('"guess"')}; it knows reach.`],
+  ['a bad pass mark', exercise(kTeacherCalls, kDefaults, { passMark: 101 }),
+    `The pass mark of this exercise is not a number from 0 to 100: ${iso('101')}.`],
+  ['a bad session', exercise([[0, 'x', 1]], kDefaults),
+    `The teacher's session of this exercise is refused: Call 1 of this session is of no kind that GLUT delivers: ${iso('"x"')}.`],
+  ['a session that ends the program', exercise([...kTeacherCalls, [0, 'k', 27, 0, 0]], kDefaults),
+    'The teacher\'s session of this exercise ends the program (Escape, at call 11): no input could reach where it stops.'],
+  ['not JSON', '{"format": 1,', 'This is not an exercise: it is not JSON.'],
+];
+
+test('bad exercises are refused with their message, and nothing of them starts', async (t) => {
+  // From files, on a page that runs: it runs on as it was.
+  const { page } = await browser.open(t);
+  await page.evaluate(() => { window.runBefore = Module; });
+  const path = join(outputDir, `bad-exercise-${browser.name}.json`);
+  for (const [what, e, said] of kBad) {
+    await page.evaluate(() => { document.getElementById('exercise-status').textContent = ''; });
+    writeFileSync(path, typeof e === 'string' ? e : JSON.stringify(e));
+    await (await page.$('#exercise-open')).uploadFile(path);
+    const status = await waitInPage(page, `${what} refused`, () => document.getElementById('exercise-status').textContent);
+    assert.equal(status, said + kRefused, what);
+  }
+  assert.ok(await page.evaluate(() => Module === window.runBefore && document.getElementById('exercise').hidden),
+    'a refused exercise started something');
+  // From links: the program starts as a plain page does, and takes its inputs.
+  const whole = code(JSON.stringify(exercise(kTeacherCalls, kDefaults)));
+  for (const [what, url, said] of [[kBad[4][0], linkTo(kBad[4][1]), kBad[4][2]], [kBad[10][0], linkTo(kBad[10][1]), kBad[10][2]],
+    ['a link cut short', `${pageUrl}#exercise=${whole.slice(0, -6)}`, 'The exercise in this address is cut short or altered.']]) {
+    const { page: linked } = await browser.open(t, { url });
+    assert.equal(await linked.$eval('#exercise-status', (p) => p.textContent), said + kRefused, what);
+    assert.ok(await linked.$eval('#exercise', (s) => s.hidden), `${what}: an exercise is shown`);
+    assert.equal((await state(linked)).tilt, -50, `${what}: a call of the exercise was made`);
+    await linked.focus('#canvas');
+    await pressUntil(linked, '+', `the "+" after ${what}`, () => Module.sceneState().orbitSpeed === Math.fround(Math.fround(0.31) * Math.fround(1.01)));
+    await linked.close();
+  }
 });
 });
