@@ -13,6 +13,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { compareWithDesktop, outputDir } from './support/pictures.mjs';
 import { sessionStatus, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
+import { stepOn } from './support/lesson.mjs';
 
 const iso = (v) => `\u2068${v}\u2069`;
 const kTeacher = ['ArrowUp', 'ArrowUp', 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [260, 90]]];
@@ -184,6 +185,37 @@ test('reached another way is reached; one input short is not, and the marks name
     assert.equal(differ, /differing from the target: (.*)\.$/.exec(said)?.[1] ?? '', `${what}: the marks that differ`);
     await startAgain(page);
   }
+});
+
+// The timeline during an exercise: an input skipped there is not made, so the marks and the count
+// follow, and the attempt sent then is without it.
+test('an input skipped on the timeline during an exercise unmarks its field, and the attempt sent is without it', async (t) => {
+  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults)));
+  await attempt(page, kTeacher);
+  assert.match(await verdict(page), /^Reached in 7 inputs/);
+  await stepOn(page);
+  const enter = await page.evaluate(() => Module.timelineRows(0, 1e6).rows.find((r) => r.event?.what === 'keyboard' && r.event.code === 13).step);
+  const skip = async () => {
+    await page.$eval('#timeline-slider', (slider, n) => {
+      slider.value = String(n);
+      slider.dispatchEvent(new Event('input'));
+    }, enter);
+    await page.$eval(`#timeline-rows li[data-step="${enter}"] button.skip`, (b) => b.click());
+    await page.$eval('#timeline-last', (b) => b.click());
+  };
+  await skip();
+  await waitInPage(page, 'the marks without the Enter', () => /^Not reached/.test(document.getElementById('exercise-verdict').textContent));
+  assert.equal(await verdict(page), 'Not reached yet; differing from the target: orbitSpeed.');
+  assert.equal(await page.$eval('#exercise-count', (e) => e.textContent), 'Your inputs: 6 inputs; the teacher\'s session used 7 inputs.');
+  await page.click('#exercise-send');
+  await waitInPage(page, 'the attempt offered', () => !document.getElementById('exercise-attempt-offer').hidden);
+  const attemptLink = await page.$eval('#exercise-attempt-link', (a) => a.href);
+  await skip();
+  await waitInPage(page, 'the marks with the Enter again', () => /^Reached/.test(document.getElementById('exercise-verdict').textContent));
+  assert.equal(await verdict(page), 'Reached in 7 inputs (the teacher\'s session used 7 inputs).');
+  const review = await openExercise(browser, t, attemptLink);
+  await waitInPage(review, 'the attempt\'s verdict', () => /^This attempt/.test(document.getElementById('exercise-verdict').textContent));
+  assert.equal(await verdict(review), 'This attempt did not reach the target; differing from it: orbitSpeed.');
 });
 
 // A right drag of 10 pixels down (the zoom ×1.01 a pixel) and a left drag of 20 pixels right
