@@ -18,7 +18,7 @@ var EventsPanel = (function() {
     document.getElementById('events').hidden = !shown;
     var run = Page.run();
     if (run && run.eventsShow) run.eventsShow(shown);
-    if (shown) document.getElementById('events').scrollIntoView({block: 'nearest'});
+    if (shown) Page.reveal(document.getElementById('events'));
   });
   document.getElementById('events-clear').addEventListener('click', function() {
     var run = Page.run();

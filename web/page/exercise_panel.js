@@ -114,7 +114,7 @@ var ExercisePanel = (function() {
       s.offer = offerOf(text, fragment, s.offer);
       setStatus('exercise.made', {fields: Object.keys(fields).join(', ')});
       show(Lesson.state);
-      document.getElementById('exercise-offer').scrollIntoView({block: 'nearest'});
+      Page.reveal(document.getElementById('exercise-offer'));
     });
   });
 

@@ -166,7 +166,7 @@ var FramePanel = (function() {
 
   document.getElementById('frame-capture').addEventListener('click', function() {
     Lesson.frameCapture();
-    document.getElementById('frame-view').scrollIntoView({block: 'nearest'});
+    Page.reveal(document.getElementById('frame-view'));
   });
 
   return Page.add({

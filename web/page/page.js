@@ -23,6 +23,14 @@ var Page = (function() {
       return lesson;
     },
     show: function(state) { each('show', state); },
+    // What a panel opens, brought into sight, the page left scrolled by whole pixels: scrolled by
+    // a fraction of one, the canvas would stand off the screen's pixel grid, and a browser may
+    // then report a pointer a pixel off from where the picture shows it.
+    reveal: function(element) {
+      element.scrollIntoView({block: 'nearest'});
+      var x = Math.round(window.scrollX), y = Math.round(window.scrollY);
+      if (x !== window.scrollX || y !== window.scrollY) window.scrollTo(x, y);
+    },
     reset: function() {
       if (controller) controller.reset();
       each('reset');

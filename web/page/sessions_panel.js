@@ -84,7 +84,7 @@ var SessionsPanel = (function() {
                  link: location.href.split('#')[0] + '#' + fragment, copied: null};
       show();
       // What the teacher hands out, where they are looking.
-      document.getElementById('session-offer').scrollIntoView({block: 'nearest'});
+      Page.reveal(document.getElementById('session-offer'));
     });
   });
 

@@ -158,7 +158,7 @@ var StepPanel = (function() {
   toggle.addEventListener('click', function() {
     Lesson.setStepping(!Lesson.state.stepping);
     // The controls that step, and the one that leaves step mode, where the learner looks.
-    if (Lesson.state.stepping) document.getElementById('step-controls').scrollIntoView({block: 'nearest'});
+    if (Lesson.state.stepping) Page.reveal(document.getElementById('step-controls'));
   });
   // Next and Play are among the picture's buttons too, for full screen.
   document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', function() { Lesson.next(); }); });

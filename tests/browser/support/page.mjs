@@ -120,10 +120,9 @@ export const countersAfterBrowserFrames = (page, frames) => page.evaluate((n) =>
 // The keyboard goes to the canvas once it has been clicked; a click without motion changes
 // nothing in the view.
 export async function focusCanvas(page) {
-  // At a whole pixel of the screen, 225, 125 in the window: a browser may round a click's
-  // point, and the canvas stands a fraction of a pixel off while the page is scrolled by one.
+  // At the window's 225, 125, on a whole pixel of the screen, as a browser may round the point.
   const box = await canvasBox(page);
-  await page.mouse.click(Math.ceil(box.x) + Math.floor(box.width / 2), Math.ceil(box.y) + Math.floor(box.height / 2));
+  await page.mouse.click(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2));
   await waitInPage(page, 'the canvas taking the focus', () => document.activeElement?.id === 'canvas');
 }
 
