@@ -184,6 +184,7 @@ var ExercisePanel = (function() {
     var recorded = state.recorded ? state.recorded.text : null;
     makeBox.hidden = !recorded;
     openInput.disabled = !state.enabled;
+    makeOpen.disabled = document.getElementById('exercise-make-button').disabled = !state.enabled;
     if (recorded !== s.recorded && run && run.exerciseOffered && recorded) {
       s.recorded = recorded;
       if (s.offer) URL.revokeObjectURL(s.offer.file);

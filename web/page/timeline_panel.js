@@ -175,6 +175,7 @@ var TimelinePanel = (function() {
     later.hidden = !key;
     document.getElementById('timeline-later-text').textContent = key ? Words.text(Words.plural(key, n), values) : '';
     button.hidden = key !== 'timeline.laterWaits';
+    button.disabled = button.hidden || !state.enabled;
     if (!button.hidden) button.textContent = Words.text(Words.plural('timeline.drop', n), values);
   }
 
