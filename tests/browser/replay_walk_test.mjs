@@ -137,7 +137,8 @@ test('fifty links followed in quick succession leave one run, replaying the last
       counters: run.glutCounters ? run.glutCounters() : null, record: run.sceneState ? run.sceneState() : null }));
     const before = await page.evaluate(others);
     assert.ok(before.every((r) => r.ended), `${c.name}: a run the page left has not ended`);
-    assert.equal(await page.$$eval('canvas', (all) => all.length), 1, `${c.name}: the canvases`);
+    // The program's canvases: an exercise's target picture is a canvas of the page's own.
+    assert.equal(await page.$$eval('canvas:not(#exercise-target)', (all) => all.length), 1, `${c.name}: the canvases`);
     await page.focus('#canvas');
     const tilt = (await state(page)).tilt;
     await page.keyboard.press('ArrowUp');
