@@ -40,7 +40,9 @@ trap 'echo "web.sh: failed at line $LINENO" >&2' ERR
 
 ensure_packages cmake make emscripten python3 || fail "emscripten could not be installed"
 command -v emcmake >/dev/null 2>&1 || fail "emcmake was not found after installing emscripten"
-[ "$minify" = OFF ] || ensure_page_minifier || fail "the page's minifier (web/build/package.json) could not be installed"
+# web/build's packages: the minifier, and fflate, which it cuts into the page even when the page
+# is not minified.
+ensure_page_minifier || fail "the page's build packages (web/build/package.json) could not be installed"
 # Debian's node may not search Debian's JavaScript modules, where emscripten's acorn lives.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
 import { counters, forEachBrowser, pageUrl, pauseStill, state } from './support/page.mjs';
-import { nextStep, stepOn } from './support/lesson.mjs';
+import { answer, nextStep, stepOn, untilAsked } from './support/lesson.mjs';
 import { replayFile, sessionStatus, startRecording, stopRecording } from './support/sessions.mjs';
 
 // A session of every kind of input, and what the program does with each: the handler GLUT
@@ -28,28 +28,6 @@ const kCalls = [
 ];
 const kSession = JSON.stringify({ format: 1, program: 'ring-scene', version: '1', calls: kCalls.map((c) => c.call), idle: 0,
   record: { tilt: -49 } });
-
-// Answers the question shown, then Next: the marks and the score after it.
-async function answer(page, { handler, fields, frame }) {
-  await page.$eval('#predict-form', (form, [handler, fields, frame]) => {
-    form.querySelector(`input[name="predict-handler"][value="${handler}"]`).click();
-    fields.forEach((f) => form.querySelector(`#predict-fields input[value="${f}"]`).click());
-    if (frame) form.querySelector('#predict-frame').click();
-  }, [handler, fields, frame]);
-  await page.$eval('#step-next', (b) => b.click());
-  return page.evaluate(() => ({ marks: [...document.querySelectorAll('#predict-result .right, #predict-result .wrong')].map((m) => m.className),
-    lines: [...document.querySelectorAll('#predict-result p')].map((p) => p.textContent),
-    text: document.getElementById('predict-result').textContent, score: document.getElementById('predict-score').textContent }));
-}
-
-// Next until the form asks about an input (frames between the calls are steps too).
-async function untilAsked(page) {
-  for (let k = 0; k < 10; k++) {
-    if (!(await page.$eval('#predict-form', (f) => f.hidden))) return page.$eval('#predict-question', (q) => q.textContent);
-    await page.$eval('#step-next', (b) => b.click());
-  }
-  throw new Error('no input was asked about within ten steps');
-}
 
 forEachBrowser((browser) => {
 test('each input of every kind predicted right once and wrong once: the marks, the truth and the score follow the program', async (t) => {

@@ -90,7 +90,30 @@ set(RING_SCENE_ICON_URI "data:image/svg+xml,${icon}")
 # them all, and before the page's words, boot.js checks, once the document is parsed, that every
 # part arrived whole, each script saying so at its end (Boot.arrived), and starts the program.
 set(ring_scene_page_scripts page.js words.js lesson.js controls.js events_panel.js source_panel.js
-  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js exercise_panel.js run.js)
+  frame_panel.js experiments_panel.js step_panel.js timeline_panel.js predict_panel.js sessions_panel.js exercise_panel.js
+  fflate.js scorm_package.js platform.js run.js)
+
+# fflate writes the package for a course platform (web/page/scorm_package.js): pinned in
+# web/build's lock beside the minifier, and cut by that same esbuild to the functions the page
+# calls (its zip functions alone are about a third of the library).
+set(page_build_modules ${web_dir}/build/node_modules)
+if(NOT EXISTS ${page_build_modules}/.bin/esbuild OR NOT EXISTS ${page_build_modules}/fflate/package.json)
+  message(FATAL_ERROR "web/build's packages are not installed: run npm ci --prefix web/build (scripts/web.sh does)")
+endif()
+set(vendor_dir ${PROJECT_BINARY_DIR}/vendor)
+file(MAKE_DIRECTORY ${vendor_dir})
+file(WRITE ${vendor_dir}/fflate_entry.js "export { zipSync, strToU8 } from 'fflate';\n")
+execute_process(COMMAND ${page_build_modules}/.bin/esbuild ${vendor_dir}/fflate_entry.js --bundle --minify --format=iife
+    --global-name=fflate --legal-comments=none --log-level=error --outfile=${vendor_dir}/fflate.js
+    "--resolve-extensions=.js,.mjs" --platform=browser
+  WORKING_DIRECTORY ${web_dir}/build RESULT_VARIABLE vendor_result)
+if(NOT vendor_result EQUAL 0)
+  message(FATAL_ERROR "esbuild could not cut fflate (${vendor_result})")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_dir}/build/package-lock.json)
+file(READ ${page_build_modules}/fflate/package.json fflate_package)
+string(JSON fflate_version GET "${fflate_package}" version)
+file(STRINGS ${page_build_modules}/fflate/LICENSE fflate_copyright REGEX "^Copyright" LIMIT_COUNT 1)
 # The program's script ends with this line (build/program_as_data.cmake), which boot.js looks for.
 set(ring_scene_program_end "// the end of the program")
 include(${web_dir}/build/page_strings.cmake)
@@ -143,10 +166,21 @@ set(page_scripts "")
 set(page_script_paths ${web_dir}/page/boot.js)
 set(page_parts "")
 foreach(script ${ring_scene_page_scripts})
-  ring_scene_page_script(${script} script_text)
-  ring_scene_page_code(${script} "${script_text}" script_text)
+  if(script STREQUAL "fflate.js")
+    # Vendored, minified already: its licence's notice kept, as its text is.
+    file(READ ${vendor_dir}/fflate.js script_text)
+    string(STRIP "${script_text}" script_text)
+    set(script_text "/*! fflate ${fflate_version}, MIT License, ${fflate_copyright} */\n${script_text}")
+    string(FIND "${script_text}" "</script" closing)
+    if(NOT closing EQUAL -1)
+      message(FATAL_ERROR "fflate.js: \"</script\" would end its element in the page")
+    endif()
+  else()
+    ring_scene_page_script(${script} script_text)
+    ring_scene_page_code(${script} "${script_text}" script_text)
+    list(APPEND page_script_paths ${web_dir}/page/${script})
+  endif()
   string(APPEND page_scripts "<script>${script_text}\nBoot.arrived(\"${script}\");</script>\n")
-  list(APPEND page_script_paths ${web_dir}/page/${script})
   list(APPEND page_parts "\"${script}\"")
 endforeach()
 list(JOIN page_parts ", " page_parts)
@@ -266,6 +300,7 @@ function(ring_scene_add_page name main)
             -P ${web_dir}/glut/only_our_glut.cmake
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> "-DEND=${ring_scene_program_end}"
             "-DMINIFIER=${ring_scene_minifier}" -P ${web_dir}/build/program_as_data.cmake
+    COMMAND ${Python3_EXECUTABLE} ${web_dir}/build/page_self.py $<TARGET_FILE:${name}>
     VERBATIM)
 endfunction()
 

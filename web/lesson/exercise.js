@@ -6,9 +6,9 @@
  * Format 1, as a file (ring-scene-exercise.json) and, deflated and in base64url as a session's
  * link is, in the page's address (#exercise=...):
  *
- *   {"format": 1, "program": "ring-scene", "kind": "reach",
- *    "fields": {field: tolerance, ...},   the fields that count, each with its tolerance
- *    "show": "numbers" or "picture",      whether the learner sees the target's numbers
+ *   {"format": 1, "program": "ring-scene", "kind": "reach" or "predict",
+ *    "fields": {field: tolerance, ...},   to reach: the fields that count, each with its tolerance
+ *    "show": "numbers" or "picture",      to reach: whether the learner sees the target's numbers
  *    "note": "...", "language": "en",     optional: the statement, and its language
  *    "passMark": 0 to 100,                optional: the mark that passes, in percent
  *    "session": {a session},              the teacher's, in the session's format
@@ -22,6 +22,10 @@
  * (the resizes left out: the learner's window keeps its size), and its picture is that run's
  * own frame of it, read back from the canvas and put back as it was before anything shows it.
  * An exercise is checked whole and bounded as a session is (its sessions by Session.parse).
+ *
+ * To predict, the learner steps through the teacher's session, replayed held in step mode with
+ * Predict on, and predicts each of its calls (its steps, every one of which the page asks
+ * about); such an exercise has no fields, no target and no attempt of its own.
  *
  * Module.exerciseOffered(sessionText) gives the fields offered for a session, each
  * {name, compare, tolerance, changed}; Module.exerciseMake(sessionText, choices) the exercise's
@@ -42,11 +46,11 @@ var LibraryRingSceneExercise = {
                                             exerciseLinked: 'Exercise.linkedExercise', exerciseStart: 'Exercise.start',
                                             exerciseTarget: 'Exercise.makeTarget', exerciseProgress: 'Exercise.progress',
                                             exerciseAttempt: 'Exercise.attempt'}) +
-                      " (function(a) { if (a && a.exercise) Exercise.readLink(a.exercise); })(Module['options'] && Module['options']['address']);",
+                      " (function(a) { if (a && a.exercise) Exercise.readLink(a.exercise); else if (a && a.exerciseText) Exercise.linked = {text: a.exerciseText}; })(Module['options'] && Module['options']['address']);",
   $Exercise: {
     kFormat: 1,
     kLinkParameter: 'exercise',
-    kKinds: ['reach'],
+    kKinds: ['reach', 'predict'],
     kShows: ['numbers', 'picture'],
     // The fields that an input reaches, and how each is compared with the target: exactly, in
     // model units, or in percent of the larger value (sign: the sign exactly). The defaults a
@@ -111,8 +115,11 @@ var LibraryRingSceneExercise = {
     // The exercise's text for a session and the teacher's choices {fields, show, note,
     // language}, checked as the learner's page will check it.
     make: function(sessionText, choices) {
-      var e = {format: Exercise.kFormat, program: Session.kProgram, kind: choices.kind || 'reach',
-               fields: choices.fields, show: choices.show};
+      var e = {format: Exercise.kFormat, program: Session.kProgram, kind: choices.kind || 'reach'};
+      if (e.kind !== 'predict') {
+        e.fields = choices.fields;
+        e.show = choices.show;
+      }
       if (choices.note) {
         e.note = choices.note;
         e.language = choices.language;
@@ -141,10 +148,13 @@ var LibraryRingSceneExercise = {
       if (!isObject(e) || e.program !== Session.kProgram || !own(e, 'kind')) fail('exercise.notExercise');
       if (e.format !== Exercise.kFormat) fail('exercise.format', {format: q(e.format), ours: Exercise.kFormat});
       if (Exercise.kKinds.indexOf(e.kind) < 0) fail('exercise.badKind', {kind: q(e.kind), known: Exercise.kKinds.join(', ')});
-      if (!isObject(e.fields)) fail('exercise.badFields', {value: q(e.fields)});
-      var record = SceneState.fields().map(function(f) { return f.name; }), names = Object.keys(e.fields);
+      var predict = e.kind === 'predict';
+      if (predict && (own(e, 'fields') || own(e, 'show') || own(e, 'attempt') || own(e, 'gaveUp')))
+        fail('exercise.notExercise');
+      if (!predict && !isObject(e.fields)) fail('exercise.badFields', {value: q(e.fields)});
+      var record = SceneState.fields().map(function(f) { return f.name; }), names = predict ? [] : Object.keys(e.fields);
       if (names.length > record.length) fail('exercise.tooManyFields', {count: names.length, most: record.length});
-      if (!names.length) fail('exercise.noField');
+      if (!names.length && !predict) fail('exercise.noField');
       var fields = {};
       names.forEach(function(name) {
         if (record.indexOf(name) < 0) fail('exercise.unknownField', {name: q(name)});
@@ -154,7 +164,7 @@ var LibraryRingSceneExercise = {
         if (Exercise.kReachable[name].compare == 'exact' && t !== 0) fail('exercise.exactField', {name: name, value: q(t)});
         fields[name] = t;
       });
-      if (Exercise.kShows.indexOf(e.show) < 0) fail('exercise.badShow', {value: q(e.show)});
+      if (!predict && Exercise.kShows.indexOf(e.show) < 0) fail('exercise.badShow', {value: q(e.show)});
       if (own(e, 'note')) {
         if (typeof e.note != 'string') fail('exercise.badNote', {value: q(e.note)});
         if (e.note.length > Session.kMostNote) fail('exercise.noteTooLong', {count: e.note.length, most: Session.kMostNote});
@@ -176,12 +186,13 @@ var LibraryRingSceneExercise = {
       teacher.calls.forEach(function(c, n) {
         if (c[1] == 'k' && c[2] == 27) fail('exercise.endsProgram', {call: n + 1});
       });
+      if (predict && !teacher.calls.length) fail('exercise.noStep');
       var attempt = own(e, 'attempt') ? session(e.attempt, 'exercise.inAttempt') : null;
       if (own(e, 'gaveUp') && typeof e.gaveUp != 'boolean') fail('exercise.badGaveUp', {value: q(e.gaveUp)});
       // The exercise as it was written, without an attempt: what an attempt at it carries.
       var source = {};
       Object.keys(e).forEach(function(k) { if (k != 'attempt' && k != 'gaveUp') source[k] = e[k]; });
-      return {kind: e.kind, fields: fields, show: e.show, note: own(e, 'note') ? e.note : null,
+      return {kind: e.kind, fields: fields, show: predict ? 'numbers' : e.show, steps: teacher.calls.length, note: own(e, 'note') ? e.note : null,
               language: own(e, 'note') ? e.language : null, passMark: own(e, 'passMark') ? e.passMark : null,
               session: teacher, teacherInputs: Exercise.inputsOf(teacher.calls),
               attempt: attempt, gaveUp: e.gaveUp === true, source: source};
@@ -239,7 +250,7 @@ var LibraryRingSceneExercise = {
     // canvas cleared for its own next frame.
     makeTarget: function() {
       var ex = Exercise.current, T = Timeline, gl = Module['ctx'];
-      if (!ex || !GLUT.displayFunc || !T.checkpoints.length || GlutLoop.ended) return null;
+      if (!ex || ex.kind === 'predict' || !GLUT.displayFunc || !T.checkpoints.length || GlutLoop.ended) return null;
       var kinds = Session.byLetter(), saved = T.snapshot(), picture = null;
       var step = function(event) { GlutLoop.quietStep(event, false, event.what == 'reshape', false); };
       GlutLoop.quietly(function() {

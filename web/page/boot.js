@@ -39,7 +39,7 @@ var Boot = (function() {
     var problems = [];
     var query = new URLSearchParams(search.replace(/^\?/, ''));
     var fragment = new URLSearchParams(hash.replace(/^#/, ''));
-    var options = {language: null, session: null, exercise: null, step: false, paused: false,
+    var options = {language: null, session: null, exercise: null, exerciseText: null, step: false, paused: false,
                    at: null, problems: problems};
     var languages = query.getAll('lang').concat(fragment.getAll('lang'));
     languages.forEach(function(asked) {
@@ -69,6 +69,11 @@ var Boot = (function() {
       problems.push({key: 'address.exerciseAndSession', values: null});
       options.session = null;
     }
+    // The exercise that a package for a course platform wrote into the page (#page-exercise,
+    // empty in the page as built), unless the address asks for a session or an exercise of its
+    // own: its text, checked as any exercise's is when the run reads it (web/lesson/exercise.js).
+    var held = document.getElementById('page-exercise');
+    if (held && held.textContent && options.exercise === null && options.session === null) options.exerciseText = held.textContent;
     // A step to open at is one of a session's: a free run has made no steps yet.
     if (options.at !== null && options.session === null) {
       problems.push({key: 'address.atWithoutSession', values: {value: quote(String(options.at))}});

@@ -2,7 +2,8 @@
 // file and a link; and, for the learner, the target's picture beside the live canvas, its
 // fields with the learner's values and a mark each, the inputs counted, and what comes after:
 // the teacher's way replayed held in step mode, and the learner's attempt as a link and a file
-// that replays it with its verdict. The exercise and its marks are the lesson's state
+// that replays it with its verdict; or a session whose every step the learner predicts. An
+// exercise made is offered too as a package for a course platform (scorm_package.js). The exercise and its marks are the lesson's state
 // (Lesson.state.exercise); this panel draws them and acts through the controller.
 var ExercisePanel = (function() {
   var makeBox = document.getElementById('exercise-make'), maker = document.getElementById('exercise-maker');
@@ -11,7 +12,9 @@ var ExercisePanel = (function() {
   // The recording the form was made for, its fields offered; the exercise and the attempt
   // offered, {file, fileBytes, link}; the status line as its key and values; the picture drawn;
   // the verdict read out last; and the file chosen last, counted as the sessions' are.
-  var s = {recorded: null, offered: null, offer: null, attempt: null, status: null, picture: null, verdict: null, choice: 0};
+  var s = {recorded: null, offered: null, offer: null, attempt: null, status: null, picture: null, verdict: null, choice: 0,
+           // the package of the exercise offered, {url, bytes}, and its line, as its key
+           pack: null, packSaid: null};
 
   // A message of the lesson's, {key, values}, in the page's words, its values that are
   // messages in their turn written out too.
@@ -90,6 +93,44 @@ var ExercisePanel = (function() {
     document.querySelectorAll('#exercise-fields [data-text]').forEach(function(e) { e.textContent = Words.text(e.dataset.text); });
   }
 
+  // The fields and what the learner sees are a target's: not asked for a prediction exercise.
+  function kind() {
+    return document.querySelector('input[name="exercise-kind"]:checked').value;
+  }
+  function showKind() {
+    document.getElementById('exercise-fields-box').hidden = document.getElementById('exercise-show-box').hidden = kind() === 'predict';
+  }
+  document.querySelectorAll('input[name="exercise-kind"]').forEach(function(r) { r.addEventListener('change', showKind); });
+
+  // The package of the exercise offered: its file, and what the page says of it.
+  function showPackage() {
+    var a = document.getElementById('exercise-package-file');
+    a.hidden = !s.pack;
+    if (s.pack) {
+      a.href = s.pack.url;
+      a.textContent = Words.text('exercise.packageFile', {name: ScormPackage.file, bytes: Words.number(s.pack.bytes)});
+    }
+    document.getElementById('exercise-package-said').textContent = s.packSaid ? Words.text(s.packSaid) : '';
+  }
+  function dropPackage() {
+    if (s.pack) URL.revokeObjectURL(s.pack.url);
+    s.pack = s.packSaid = null;
+    showPackage();
+  }
+  document.getElementById('exercise-package').addEventListener('click', function() {
+    var offer = s.offer;
+    if (!offer) return;
+    ScormPackage.write(offer.text).then(function(bytes) {
+      // Another exercise made since, or none: this package is not the one asked for now.
+      if (s.offer !== offer) return;
+      dropPackage();
+      if (bytes) s.pack = {url: URL.createObjectURL(new Blob([bytes], {type: 'application/zip'})), bytes: bytes.length};
+      s.packSaid = bytes ? 'exercise.packageWritten' : 'exercise.cannotWrite';
+      showPackage();
+      if (bytes) document.getElementById('exercise-package-file').focus();
+    });
+  });
+
   makeOpen.addEventListener('click', function() {
     maker.hidden = !maker.hidden;
     makeOpen.setAttribute('aria-expanded', String(!maker.hidden));
@@ -102,17 +143,22 @@ var ExercisePanel = (function() {
       if (!document.getElementById('exercise-field-' + f.name).checked) return;
       fields[f.name] = f.compare === 'exact' ? 0 : document.getElementById('exercise-tolerance-' + f.name).valueAsNumber;
     });
-    var note = document.getElementById('exercise-note').value.trim(), text;
+    var note = document.getElementById('exercise-note').value.trim(), text, made = kind();
+    var pass = document.getElementById('exercise-pass');
     try {
-      text = run.exerciseMake(recorded.text, {kind: document.querySelector('input[name="exercise-kind"]:checked').value,
-                                              fields: fields, show: document.querySelector('input[name="exercise-show"]:checked').value,
-                                              note: note, language: Words.language});
+      text = run.exerciseMake(recorded.text, {kind: made, fields: fields, show: document.querySelector('input[name="exercise-show"]:checked').value,
+                                              note: note, language: Words.language,
+                                              // Empty: none; anything else is checked as the exercise's pass mark.
+                                              passMark: pass.value === '' && !pass.validity.badInput ? null : pass.valueAsNumber});
     } catch (e) {
       return setStatus('exercise.refused', e && e.key ? e : {key: 'exercise.notExercise', values: null});
     }
     run.exerciseLink(text).then(function(fragment) {
       s.offer = offerOf(text, fragment, s.offer);
-      setStatus('exercise.made', {fields: Object.keys(fields).join(', ')});
+      s.offer.text = text;
+      dropPackage();
+      if (made === 'predict') setStatus('exercise.madePredict', {steps: Words.count('count.predictSteps', JSON.parse(text).session.calls.length)});
+      else setStatus('exercise.made', {fields: Object.keys(fields).join(', ')});
       show(Lesson.state);
       Page.reveal(document.getElementById('exercise-offer'));
     });
@@ -189,6 +235,7 @@ var ExercisePanel = (function() {
       s.recorded = recorded;
       if (s.offer) URL.revokeObjectURL(s.offer.file);
       s.offer = null;
+      dropPackage();
       buildFields(run, recorded);
     }
     if (!recorded) {
@@ -201,6 +248,10 @@ var ExercisePanel = (function() {
     var ex = state.exercise;
     section.hidden = figure.hidden = !ex;
     if (!ex) return;
+    var predict = ex.kind === 'predict', heading = document.getElementById('exercise-heading');
+    heading.dataset.text = predict ? 'exercise.headingPredict' : 'exercise.heading';
+    heading.textContent = text(heading.dataset.text);
+    figure.hidden = predict;
     var statement = document.getElementById('exercise-statement');
     statement.textContent = ex.exercise.note || '';
     statement.lang = ex.exercise.language || '';
@@ -210,6 +261,16 @@ var ExercisePanel = (function() {
       drawPicture(ex.picture);
     }
     var numbers = ex.exercise.show === 'numbers', table = document.getElementById('exercise-marks');
+    table.hidden = predict;
+    var predicted = document.getElementById('exercise-predicted');
+    predicted.hidden = !predict;
+    if (predict) {
+      var answered = ex.answers.filter(function(a) { return a != null; }).length;
+      var values = {right: Words.number(ex.answers.filter(function(a) { return a === 1; }).length), answered: Words.number(answered),
+                    steps: Words.count('count.predictSteps', ex.exercise.steps)};
+      var line = text(ex.gaveUp ? 'exercise.predictGaveUp' : ex.ended ? 'exercise.predictEnded' : 'exercise.predictProgress', values);
+      if (predicted.textContent !== line) predicted.textContent = line;
+    }
     table.classList.toggle('picture-only', !numbers);
     var body = table.tBodies[0];
     body.textContent = '';
@@ -233,12 +294,19 @@ var ExercisePanel = (function() {
     if (said !== s.verdict) document.getElementById('exercise-verdict').textContent = s.verdict = said;
     var attempting = ex.mode === 'attempt';
     document.getElementById('exercise-give-up').hidden = !attempting;
-    document.getElementById('exercise-give-up').disabled = !state.enabled || ex.gaveUp || ex.reached;
+    document.getElementById('exercise-give-up').disabled = !state.enabled || ex.gaveUp || ex.reached || ex.ended;
+    document.getElementById('exercise-teacher').hidden = predict;
     document.getElementById('exercise-teacher').disabled = !state.enabled || (attempting && ex.reachedIn === null && !ex.gaveUp);
-    document.getElementById('exercise-send').hidden = !attempting;
+    document.getElementById('exercise-send').hidden = !attempting || predict;
     document.getElementById('exercise-send').disabled = !state.enabled || !ex.fields.length;
     showOffer(attempting ? s.attempt : null, 'exercise-attempt-offer', 'exercise-attempt-file', 'exercise-attempt-link',
               'exercise.attemptFile');
+  }
+
+  // A prediction exercise's run replays the teacher's session, held in step mode (lesson.js).
+  function predictIn(run, exercise) {
+    Lesson.replaying(exercise.session);
+    run.sessionReplay(exercise.session);
   }
 
   return Page.add({
@@ -251,6 +319,7 @@ var ExercisePanel = (function() {
     redraw: function() {
       redrawFields();
       showStatus();
+      showPackage();
       s.verdict = null;
     },
     // The exercise this run does: the address's or a file's, the teacher's way of the one
@@ -265,6 +334,7 @@ var ExercisePanel = (function() {
       if (given) {
         setStatus(null);
         Lesson.exercise(given, given.attempt ? 'review' : 'attempt');
+        if (given.kind === 'predict') return predictIn(run, given);
         if (!given.attempt) return;
         Lesson.replaying(given.attempt);
         run.sessionReplay(given.attempt);
@@ -273,6 +343,7 @@ var ExercisePanel = (function() {
         if (!Lesson.state.stepping) Lesson.setStepping(true);
       } else if (ex && !o.address && !o.replay) {
         Lesson.exercise(ex.exercise, 'attempt');
+        if (ex.kind === 'predict') predictIn(run, ex.exercise);
       } else if (ex) {
         Lesson.exercise(null);
       }

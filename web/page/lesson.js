@@ -33,9 +33,11 @@ var Lesson = (function() {
     // The exercise the page does, kept from run to run until another address or session:
     // {exercise, kind, mode ('attempt', 'teacher': the teacher's way, 'review': an attempt
     // replayed), fields [{name, compare, tolerance, target, yours, within}], reached, inputs,
-    // teacherInputs, replaying, reachedIn, gaveUp, picture}
+    // teacherInputs, replaying, reachedIn, gaveUp, picture}; to predict, also answers (by the
+    // session's call: 1 predicted wholly right, 0 not, null not yet) and ended
     exercise: null,
   };
+  var resumed = null;   // the answers of an attempt before (a course platform's), to open at
   var runs = null;      // the page's runs (run.js): startAgain(options)
   var stepIds = 0;
 
@@ -93,7 +95,10 @@ var Lesson = (function() {
     var ex = state.exercise, p = ex && run && run.exerciseProgress ? run.exerciseProgress() : null;
     if (!p) return;
     Object.assign(ex, p);
-    if (ex.mode === 'attempt' && p.reached && ex.reachedIn === null) ex.reachedIn = p.inputs;
+    if (ex.mode === 'attempt' && p.reached && ex.reachedIn === null) {
+      ex.reachedIn = p.inputs;
+      ex.ended = true;
+    }
   }
 
   // The prediction said for the input that this step delivered, against what the program did:
@@ -108,9 +113,47 @@ var Lesson = (function() {
                       truth: changed.map(function(f) { return f + ' ' + run.valueText(f, before[f]) + ' \u2192 ' + run.valueText(f, after[f]); }),
                       right: said.fields.length === changed.length && changed.every(function(f) { return said.fields.indexOf(f) >= 0; })},
              frame: {said: said.frame, truth: askedFrame, right: said.frame === askedFrame}};
-    state.score = {right: state.score.right + (m.handler.right && m.fields.right && m.frame.right ? 1 : 0),
-                   steps: state.score.steps + 1};
+    var right = m.handler.right && m.fields.right && m.frame.right;
+    state.score = {right: state.score.right + (right ? 1 : 0), steps: state.score.steps + 1};
+    // A prediction exercise counts the first answer for each of its session's calls.
+    var ex = state.exercise;
+    if (ex && ex.kind === 'predict' && ex.mode === 'attempt' && !ex.ended && event.replayed && ex.answers[event.call] == null) {
+      ex.answers[event.call] = right ? 1 : 0;
+      if (answered(ex) >= ex.exercise.steps) ex.ended = true;
+    }
     return m;
+  }
+
+  function answered(ex) {
+    return ex.answers.filter(function(a) { return a != null; }).length;
+  }
+  // A prediction exercise's score as predictions count it: its calls predicted wholly right, of
+  // those answered.
+  function scoreOf(ex) {
+    return {right: ex.answers.filter(function(a) { return a === 1; }).length, steps: answered(ex)};
+  }
+
+  // A prediction exercise resumed: held after the last call answered before, its steps made as
+  // Next makes them, a slice at a time, with the answers and the score as they were.
+  function resumeAt(run, answers) {
+    var last = answers.length - 1;
+    var slice = function() {
+      if (state.run !== run) return;
+      var until = performance.now() + kSliceMs, info = run.timelineInfo(), event = null;
+      while (info.replaying && !info.ended && performance.now() < until) {
+        event = run.stepMake();
+        if (event === null || (event.replayed && event.call === last)) break;
+        info = run.timelineInfo();
+      }
+      if (event !== null && !(event && event.replayed && event.call === last) && info.replaying && !info.ended)
+        return setTimeout(slice, 0);
+      var ex = state.exercise;
+      ex.answers = answers.slice();
+      ex.ended = answered(ex) >= ex.exercise.steps;
+      state.score = scoreOf(ex);
+      go(run.timelineInfo().count);
+    };
+    slice();
   }
 
   // A session's notes before its call of this index (the count of calls: at its end), as
@@ -227,7 +270,13 @@ var Lesson = (function() {
       if (state.exercise) set({exercise: Object.assign(state.exercise, {picture: run.exerciseTarget()})});
       var address = run.options.address;
       if (address && address.at !== null && state.stepping) walkTo(run, address.at);
+      else if (state.exercise && state.exercise.kind === 'predict' && state.exercise.mode === 'attempt' && resumed &&
+               resumed.length <= state.exercise.exercise.steps && resumed.some(function(a) { return a != null; })) resumeAt(run, resumed);
+      resumed = null;
     },
+    // The answers of an attempt before, given by a course platform before the first run: a
+    // prediction exercise opens where they end.
+    resume: function(answers) { resumed = answers; },
     ended: function() { set({enabled: false, ended: true}); },
     stopped: function() { set({enabled: false}); },
 
@@ -300,15 +349,24 @@ var Lesson = (function() {
     recorded: function(text) { set({recorded: text === null ? null : {text: text}}); },
     // The exercise this run does (null: none), as an attempt, the teacher's way or an attempt
     // replayed: the attempt and its count start again with the run.
+    // A prediction exercise opens held in step mode, predicting, and started again keeps the
+    // answers made: each call's first answer is the one that counts.
     exercise: function(exercise, mode) {
+      var was = state.exercise, again = was && was.exercise === exercise && was.mode === mode && exercise.kind === 'predict';
       state.exercise = exercise ? {exercise: exercise, kind: exercise.kind, mode: mode, fields: [], reached: false,
                                    inputs: 0, teacherInputs: exercise.teacherInputs, replaying: false,
-                                   reachedIn: null, gaveUp: false, picture: null} : null;
+                                   reachedIn: null, gaveUp: again ? was.gaveUp : false, picture: null,
+                                   answers: again ? was.answers : [], ended: again ? was.ended : false} : null;
       if (exercise) state.run.exerciseStart(exercise);
+      if (exercise && exercise.kind === 'predict') {
+        if (!state.stepping) lesson.setStepping(true);
+        Object.assign(state, {predicting: true, score: scoreOf(state.exercise), answer: null});
+      }
       show();
     },
+    // Give up: the exercise ends as it stands.
     giveUp: function() {
-      if (state.exercise) set({exercise: Object.assign(state.exercise, {gaveUp: true})});
+      if (state.exercise) set({exercise: Object.assign(state.exercise, {gaveUp: true, ended: true})});
     },
 
     // The words that the state holds (a frame's lines), in the page's language now.
@@ -322,7 +380,8 @@ var Lesson = (function() {
                             record: null, asking: null, ahead: null, answer: null, score: {right: 0, steps: 0},
                             captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
                             walk: null, pastEnd: null, dropped: null});
-      if (state.exercise) Object.assign(state.exercise, {fields: [], picture: null, reached: false, reachedIn: null, gaveUp: false});
+      if (state.exercise && state.exercise.kind !== 'predict')
+        Object.assign(state.exercise, {fields: [], picture: null, reached: false, reachedIn: null, gaveUp: false, ended: false});
     },
 
     // What GLUT tells the page, into the state.

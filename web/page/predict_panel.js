@@ -41,6 +41,8 @@ var PredictPanel = (function() {
   function show(state) {
     var run = state.run;
     if (state.predicting) build(run);
+    // An exercise turns predictions on by itself.
+    toggle.checked = state.predicting;
     document.getElementById('predict-score').textContent = state.predicting
         ? Words.text('predict.score', {right: Words.number(state.score.right), steps: Words.number(state.score.steps)}) : '';
     // A new step: the question asked afresh.

@@ -35,6 +35,30 @@ export const nextStep = async (page) => {
   return page.$eval('#step-last', (e) => e.textContent);
 };
 
+// Predict, then check: answers the question shown (in a page or a frame), then Next: the
+// marks and the score after it.
+export async function answer(page, { handler, fields, frame }) {
+  await page.$eval('#predict-form', (form, [handler, fields, frame]) => {
+    form.querySelector(`input[name="predict-handler"][value="${handler}"]`).click();
+    fields.forEach((f) => form.querySelector(`#predict-fields input[value="${f}"]`).click());
+    if (frame) form.querySelector('#predict-frame').click();
+  }, [handler, fields, frame]);
+  await page.$eval('#step-next', (b) => b.click());
+  return page.evaluate(() => ({ marks: [...document.querySelectorAll('#predict-result .right, #predict-result .wrong')].map((m) => m.className),
+    lines: [...document.querySelectorAll('#predict-result p')].map((p) => p.textContent),
+    text: document.getElementById('predict-result').textContent, score: document.getElementById('predict-score').textContent }));
+}
+
+// Next until the form asks about an input (frames between the calls are steps too, and the
+// idle steps of a session recorded running), within the steps given.
+export async function untilAsked(page, most = 10) {
+  for (let k = 0; k < most; k++) {
+    if (!(await page.$eval('#predict-form', (f) => f.hidden))) return page.$eval('#predict-question', (q) => q.textContent);
+    await page.$eval('#step-next', (b) => b.click());
+  }
+  throw new Error(`no input was asked about within ${most} steps`);
+}
+
 // The record table's marked fields: [name, new value, old value].
 export const markedFields = (page) => page.$$eval('#step-record tbody tr', (rows) => rows
   .filter((r) => r.querySelector('mark'))

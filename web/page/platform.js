@@ -1,0 +1,157 @@
+// A course platform's gradebook: where the page runs inside a platform that offers SCORM 1.2's
+// API (window.API on a parent window, or on the window that opened this one), the exercise's
+// results go to it. The page initializes the attempt, says whose it is, reports the score after
+// each step marked and the status when the exercise ends, keeps where the learner is so that
+// reopening the activity resumes there, and finishes when the page is left. Each call's result
+// is checked, and a refusal is one line on the page: the lesson never stops for it. Without
+// the API the page is as it is anywhere else, and says nothing about a platform.
+//
+// A listener like a panel: it draws from the lesson's state (its exercise), and acts only
+// through the controller (Lesson.resume).
+var Platform = (function() {
+  var kMostParents = 7;        // the windows above this one searched, at most, as SCORM's discovery does
+  var kMostName = 255;         // cmi.core.student_name is a CMIString255
+  var kMostSuspend = 4096;     // cmi.suspend_data is a CMIString4096
+  var kMostAnswers = 4000;     // the answers kept in it, at most: a longer exercise resumes no further
+  // The API; the learner's name; the last refusal, {call, code}; what was last sent; whether the
+  // attempt is finished; when it started.
+  var s = {api: null, name: '', refused: null, sent: null, finished: false, since: Date.now()};
+
+  // SCORM 1.2's discovery: window.API on this window and its parents up to the top (a
+  // bounded number of them), then on the opener's. A window of another origin is passed by.
+  function findIn(win) {
+    for (var k = 0; win && k <= kMostParents; k++) {
+      try {
+        if (win.API && typeof win.API.LMSInitialize == 'function') return win.API;
+      } catch (e) {
+        // Another origin's window: its API is not ours to use.
+      }
+      var parent = null;
+      try {
+        parent = win.parent;
+      } catch (e) {
+        parent = null;
+      }
+      if (!parent || parent === win) break;
+      win = parent;
+    }
+    return null;
+  }
+  function find() {
+    var api = findIn(window);
+    if (api) return api;
+    try {
+      return window.opener ? findIn(window.opener) : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // One call of the API, its result checked with LMSGetLastError: a refusal is kept, to be
+  // shown, and the call's result given back as it came.
+  function call(name, args, what) {
+    var result, code = '0';
+    try {
+      result = s.api[name].apply(s.api, args);
+      code = String(s.api.LMSGetLastError());
+    } catch (e) {
+      result = 'false';
+      code = '101';
+    }
+    if (code !== '0' || result === 'false') {
+      s.refused = {call: what || name, code: code === '0' ? '101' : code.slice(0, 8)};
+      showLines();
+    }
+    return result;
+  }
+  function get(element) {
+    var value = call('LMSGetValue', [element], 'LMSGetValue(' + element + ')');
+    return typeof value == 'string' ? value : '';
+  }
+  function set(element, value) {
+    return call('LMSSetValue', [element, value], 'LMSSetValue(' + element + ')') === 'true';
+  }
+
+  // CMITimespan: HHHH:MM:SS.SS.
+  function timespan(ms) {
+    var cs = Math.floor(ms / 10), pad = function(n, w) { return String(n).padStart(w, '0'); };
+    var hours = Math.min(9999, Math.floor(cs / 360000));
+    return pad(hours, 4) + ':' + pad(Math.floor(cs / 6000) % 60, 2) + ':' + pad(Math.floor(cs / 100) % 60, 2) + '.' + pad(cs % 100, 2);
+  }
+
+  // Where the learner is, as cmi.suspend_data: the answers by the session's call, 1 right, 0
+  // wrong, - not yet. Read back, it is outside input: bounded and checked, else ignored.
+  function suspendText(ex) {
+    var answers = ex.answers.slice(0, kMostAnswers).map(function(a) { return a == null ? '-' : String(a); }).join('');
+    return JSON.stringify({v: 1, answers: answers.replace(/-+$/, '')});
+  }
+  function readSuspend(text) {
+    if (!text || text.length > kMostSuspend) return null;
+    var match = /^\{"v":1,"answers":"([01-]*)"\}$/.exec(text);
+    if (!match || match[1].length > kMostAnswers) return null;
+    var answers = match[1].replace(/-+$/, '').split('').map(function(c) { return c === '-' ? null : Number(c); });
+    return answers.length ? answers : null;
+  }
+
+  // The learner's name, and the last refusal, each one line in the page's language.
+  function showLines() {
+    var attempt = document.getElementById('platform-attempt'), problem = document.getElementById('platform-problem');
+    attempt.hidden = !s.name;
+    attempt.textContent = s.name ? Words.text('platform.attempt', {name: '\u2068' + s.name + '\u2069'}) : '';
+    problem.hidden = !s.refused;
+    problem.textContent = s.refused ? Words.text('platform.refused', {call: s.refused.call, code: s.refused.code}) : '';
+  }
+
+  // The exercise's score: to predict, after each step marked, of the steps to predict; to
+  // reach, 1 once reached, of 1. Its status once it has ended (the last step predicted, the
+  // target reached, or Give up), against the pass mark; where a prediction's learner is; then
+  // committed. An attempt replayed for review, or the teacher's way, reports nothing.
+  function show(state) {
+    var ex = state.exercise;
+    if (!s.api || s.finished || !ex || ex.mode !== 'attempt') return;
+    var predict = ex.kind === 'predict', most = predict ? ex.exercise.steps : 1;
+    var answered = predict ? ex.answers.filter(function(a) { return a != null; }).length : 0;
+    var right = predict ? ex.answers.filter(function(a) { return a === 1; }).length : ex.reachedIn !== null ? 1 : 0;
+    var now = answered + '/' + right + '/' + ex.ended;
+    if (now === s.sent || (!answered && !ex.ended)) return;
+    s.sent = now;
+    set('cmi.core.score.min', '0');
+    set('cmi.core.score.max', String(most));
+    set('cmi.core.score.raw', String(right));
+    if (predict) set('cmi.suspend_data', suspendText(ex));
+    if (ex.ended) {
+      var mark = ex.exercise.passMark;
+      set('cmi.core.lesson_status', mark === null ? 'completed' : right * 100 >= mark * most ? 'passed' : 'failed');
+    }
+    set('cmi.core.session_time', timespan(Date.now() - s.since));
+    call('LMSCommit', [''], 'LMSCommit');
+  }
+
+  // The attempt starts as the page does: initialized, marked incomplete at its first launch,
+  // the learner named, and the answers of a launch before handed to the lesson.
+  s.api = find();
+  if (s.api) {
+    call('LMSInitialize', [''], 'LMSInitialize');
+    var status = get('cmi.core.lesson_status');
+    if (status === 'not attempted' || status === '') {
+      set('cmi.core.lesson_status', 'incomplete');
+      call('LMSCommit', [''], 'LMSCommit');
+    }
+    s.name = get('cmi.core.student_name').replace(/[\u0000-\u001f\u007f\u2066-\u2069\u202a-\u202e]/g, '').slice(0, kMostName);
+    var answers = readSuspend(get('cmi.suspend_data'));
+    if (answers) Lesson.resume(answers);
+    showLines();
+    // Leaving the page ends the attempt's session: its time, then LMSFinish, once.
+    window.addEventListener('pagehide', function() {
+      if (s.finished) return;
+      set('cmi.core.session_time', timespan(Date.now() - s.since));
+      s.finished = true;
+      call('LMSFinish', [''], 'LMSFinish');
+    });
+  }
+
+  return Page.add({
+    show: show,
+    redraw: function() { if (s.api) showLines(); },
+  });
+})();
