@@ -305,7 +305,7 @@ const kBad = [
     'This exercise names 14 fields; the record has 13.'],
   ['no field', exercise(kTeacherCalls, {}), 'This exercise names no field to reach.'],
   ['an unknown kind', exercise(kTeacherCalls, kDefaults, { kind: 'guess' }),
-    `This exercise is of a kind this page does not know, ${iso('"guess"')}; it knows reach.`],
+    `This exercise is of a kind this page does not know, ${iso('"guess"')}; it knows reach, predict.`],
   ['a bad pass mark', exercise(kTeacherCalls, kDefaults, { passMark: 101 }),
     `The pass mark of this exercise is not a number from 0 to 100: ${iso('101')}.`],
   ['a bad session', exercise([[0, 'x', 1]], kDefaults),
@@ -313,6 +313,10 @@ const kBad = [
   ['a session that ends the program', exercise([...kTeacherCalls, [0, 'k', 27, 0, 0]], kDefaults),
     'The teacher\'s session of this exercise ends the program (Escape, at call 11): no input could reach where it stops.'],
   ['not JSON', '{"format": 1,', 'This is not an exercise: it is not JSON.'],
+  ['to predict, with a target\'s fields', exercise(kTeacherCalls, kDefaults, { kind: 'predict' }),
+    'This exercise is to predict each step: it has no fields, nothing to show and no attempt; it holds fields.'],
+  ['to predict, an empty session', (({ fields, show, ...e }) => e)(exercise([], kDefaults, { kind: 'predict' })),
+    'The teacher\'s session of this exercise has no step to predict: record one with keys or the mouse.'],
 ];
 
 test('bad exercises are refused with their message, and nothing of them starts', async (t) => {

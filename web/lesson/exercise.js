@@ -149,8 +149,9 @@ var LibraryRingSceneExercise = {
       if (e.format !== Exercise.kFormat) fail('exercise.format', {format: q(e.format), ours: Exercise.kFormat});
       if (Exercise.kKinds.indexOf(e.kind) < 0) fail('exercise.badKind', {kind: q(e.kind), known: Exercise.kKinds.join(', ')});
       var predict = e.kind === 'predict';
-      if (predict && (own(e, 'fields') || own(e, 'show') || own(e, 'attempt') || own(e, 'gaveUp')))
-        fail('exercise.notExercise');
+      ['fields', 'show', 'attempt', 'gaveUp'].forEach(function(k) {
+        if (predict && own(e, k)) fail('exercise.predictHas', {name: k});
+      });
       if (!predict && !isObject(e.fields)) fail('exercise.badFields', {value: q(e.fields)});
       var record = SceneState.fields().map(function(f) { return f.name; }), names = predict ? [] : Object.keys(e.fields);
       if (names.length > record.length) fail('exercise.tooManyFields', {count: names.length, most: record.length});
