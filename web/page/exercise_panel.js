@@ -244,6 +244,7 @@ var ExercisePanel = (function() {
       makeOpen.setAttribute('aria-expanded', 'false');
     }
     showOffer(s.offer, 'exercise-offer', 'exercise-file', 'exercise-link', 'exercise.file');
+    document.getElementById('exercise-package').disabled = !s.offer;
     // Doing one.
     var ex = state.exercise;
     section.hidden = figure.hidden = !ex;
