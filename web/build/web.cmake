@@ -103,7 +103,9 @@ endif()
 set(vendor_dir ${PROJECT_BINARY_DIR}/vendor)
 file(MAKE_DIRECTORY ${vendor_dir})
 file(WRITE ${vendor_dir}/fflate_entry.js "export { zipSync, strToU8 } from 'fflate';\n")
-execute_process(COMMAND ${page_build_modules}/.bin/esbuild ${vendor_dir}/fflate_entry.js --bundle --minify --format=iife
+# The entry lies in the build tree, outside web/build: fflate is found through NODE_PATH.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${page_build_modules}
+    ${page_build_modules}/.bin/esbuild ${vendor_dir}/fflate_entry.js --bundle --minify --format=iife
     --global-name=fflate --legal-comments=none --log-level=error --outfile=${vendor_dir}/fflate.js
     "--resolve-extensions=.js,.mjs" --platform=browser
   WORKING_DIRECTORY ${web_dir}/build RESULT_VARIABLE vendor_result)
