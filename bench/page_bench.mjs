@@ -146,6 +146,19 @@ function session2000() {
     record: { tilt: -50 } });
 }
 
+// A new page holding the 2 000-step session in step mode, its link made by the page itself.
+async function heldSession(browser, viewport) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  await page.goto(pathToFileURL(pageFile).href);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
+  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
+  await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
+    !document.getElementById('stepper').hidden);
+  return page;
+}
+
 async function timeline(browser, row, running) {
   // Memory first: what the timeline keeps, and the heap, before and after a free run.
   const heap = async (page) => {
@@ -176,13 +189,7 @@ async function timeline(browser, row, running) {
   }
 
   // The jump, on a session walked in step mode to its end.
-  const page = await browser.newPage();
-  await page.goto(pathToFileURL(pageFile).href);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
-  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
-  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
-  await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
-    !document.getElementById('stepper').hidden);
+  const page = await heldSession(browser);
   const count = await page.evaluate(() => {
     for (let k = 0; k < 10000 && !/^Replayed/.test(document.getElementById('session-status').textContent); k++)
       document.getElementById('step-next').click();
@@ -243,14 +250,7 @@ async function pageWork(page, run) {
 // second while the program is held, in the same page; and, with RING_SCENE_BENCH_WALK=1, the
 // time Play takes to walk the whole session.
 async function lessonPace(browser, row, freeFrameCpu) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(pathToFileURL(pageFile).href);
-  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
-  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
-  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
-  await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
-    !document.getElementById('stepper').hidden);
+  const page = await heldSession(browser, { width: 1280, height: 800 });
   await page.evaluate(() => {
     document.getElementById('events-toggle').click();
     document.getElementById('predict-toggle')?.click();
