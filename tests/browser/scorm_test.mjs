@@ -213,6 +213,12 @@ let made = null, madeReach = null; // this browser's packages: {bytes, dir}, to 
 test('the package: a zip that unzip passes, a well-formed manifest with SCORM 1.2\'s fields, the same bytes twice, this page with the exercise', async (t) => {
   const { page, bytes } = await makePackage(browser, t);
   assert.ok(bytes.equals(await download(page)), 'the same exercise written twice gives other bytes');
+  // The line that says what was made is said again, count and all, in the language chosen after.
+  const status = () => page.$eval('#exercise-status', (p) => p.textContent);
+  assert.equal(await status(), "The exercise is made: predict each of the session's 4 steps.");
+  await page.$eval('#language button[data-lang="fr"]', (b) => b.click());
+  assert.equal(await status(), "L'exercice est créé\u00a0: prédire chacun des 4 pas de la session.");
+  await page.$eval('#language button[data-lang="en"]', (b) => b.click());
   const dir = unzipped(bytes, browser.name);
   writeFileSync(join(outputDir, `ring-scene-exercise-${browser.name}.zip`), bytes);
   const zip = join(dir, 'package.zip');

@@ -17,12 +17,14 @@ var ExercisePanel = (function() {
            pack: null, packSaid: null};
 
   // A message of the lesson's, {key, values}, in the page's words, its values that are
-  // messages in their turn written out too.
+  // messages in their turn written out too, and counts, {plural: key, n}, written in the
+  // language the page has when it is shown.
   function message(m) {
     var values = {};
     Object.keys(m.values || {}).forEach(function(name) {
       var v = m.values[name];
-      values[name] = typeof v == 'number' ? Words.number(v) : v && typeof v == 'object' ? message(v) : v;
+      values[name] = typeof v == 'number' ? Words.number(v) : v && v.plural ? Words.count(v.plural, v.n) :
+                     v && typeof v == 'object' ? message(v) : v;
     });
     return Words.text(m.key, values);
   }
@@ -157,7 +159,7 @@ var ExercisePanel = (function() {
       s.offer = offerOf(text, fragment, s.offer);
       s.offer.text = text;
       dropPackage();
-      if (made === 'predict') setStatus('exercise.madePredict', {steps: Words.count('count.predictSteps', JSON.parse(text).session.calls.length)});
+      if (made === 'predict') setStatus('exercise.madePredict', {steps: {plural: 'count.predictSteps', n: JSON.parse(text).session.calls.length}});
       else setStatus('exercise.made', {fields: Object.keys(fields).join(', ')});
       show(Lesson.state);
       Page.reveal(document.getElementById('exercise-offer'));
