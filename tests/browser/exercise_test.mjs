@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { deflateSync } from 'node:zlib';
 import { PNG } from 'pngjs';
 import { waitInPage } from './support/browser.mjs';
-import { drag, forEachBrowser, pageUrl, pressUntil, state } from './support/page.mjs';
+import { drag, forEachBrowser, pageUrl, pressUntil, sized, state } from './support/page.mjs';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { compareWithDesktop, outputDir } from './support/pictures.mjs';
@@ -94,8 +94,8 @@ async function makeExercise(page, { fields = null, show = 'numbers', note = '' }
 }
 
 // The learner's page, opened at the exercise's link: the target drawn and the marks shown.
-async function openExercise(browser, t, link) {
-  const { page } = await browser.open(t, { url: link });
+async function openExercise(browser, t, link, beforeLoad) {
+  const { page } = await browser.open(t, { url: link, beforeLoad });
   await waitInPage(page, 'the exercise\'s target and its marks', () => !document.getElementById('exercise').hidden &&
     Lesson.state.exercise?.picture && document.querySelectorAll('#exercise-marks tbody tr').length > 0);
   return page;
@@ -232,6 +232,22 @@ const kTolerances = [
   ['6 pixels more pan', [zoomBy(10), panBy(26)], 'Not reached yet; differing from the target: panX.'],
   ['6 pixels less pan', [zoomBy(10), panBy(14)], 'Not reached yet; differing from the target: panX.'],
 ];
+
+test('on a phone, the marks of every field fit the page in both languages: nothing scrolls sideways', async (t) => {
+  // Drags of odd lengths, right and left, give the zoom and the pan values of many digits.
+  const calls = [[0, 'r', 450, 250], [0, 'k', 43, 0, 0], [0, 'm', 2, 0, 200, 120], [0, 'v', 213, 83], [0, 'm', 2, 1, 213, 83],
+    [0, 'm', 0, 0, 200, 120], [0, 'v', 207, 131], [0, 'm', 0, 1, 207, 131]];
+  const page = await openExercise(browser, t, linkTo(exercise(calls, { orbitSpeed: 0.25, zoom: 2, panX: 0.25, panY: 0.25 })), sized(390, 844));
+  // The learner's own drags, in many motions: their values of many digits too.
+  await attempt(page, [['right', [200, 120], [213, 83]], ['left', [200, 120], [207, 131]]]);
+  for (const language of ['en', 'fr']) {
+    await page.$eval(`#language button[data-lang="${language}"]`, (b) => b.click());
+    const at = await page.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth,
+      marksRight: document.getElementById('exercise-marks').parentElement.getBoundingClientRect().right }));
+    assert.ok(at.scrollWidth <= 390, `the page scrolls sideways in ${language}: ${JSON.stringify(at)}`);
+    assert.ok(at.marksRight <= 390, `the marks past the page's edge in ${language}: ${JSON.stringify(at)}`);
+  }
+});
 
 test('a field one step outside its tolerance is not reached; inside it, it is', async (t) => {
   const page = await openExercise(browser, t, linkTo(exercise(kToleranceCalls, { zoom: 2, panX: 0.25 })));
