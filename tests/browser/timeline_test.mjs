@@ -144,6 +144,27 @@ test('an input made at an earlier step drops the steps after it, and the lesson\
   assert.equal(await page.$eval('#step-last', (e) => e.textContent), 'Last step: special GLUT_KEY_UP (101) at 0, 0');
 });
 
+// Skip and Undo skip pressed with the keyboard: the row is written again, and the keyboard
+// stays on its button, now saying the other, so that the learner can take the skip back at once.
+test('Skip and Undo skip keep the keyboard on their row\'s button', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await page.focus('#canvas');
+  await page.keyboard.press('+');
+  await waitInPage(page, 'the + waiting', () => /keyboard '\+'/.test(document.getElementById('step-queue').textContent));
+  await drain(page, 0);
+  const step = await page.evaluate(() => Module.timelineRows(0, 1e6).rows.filter((r) => r.event).pop().step);
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return [e.closest('#timeline-rows li')?.dataset.step, e.className, e.textContent, e.getAttribute('aria-pressed')];
+  });
+  await page.focus(`#timeline-rows li[data-step="${step}"] button.skip`);
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await focused(), [String(step), 'skip', 'Undo skip', 'true'], 'the keyboard after Skip');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await focused(), [String(step), 'skip', 'Skip', 'false'], 'the keyboard after Undo skip');
+});
+
 // The keyboard where the lesson's keys act: a control that a step disables hands it to the
 // nearest live one; Alt with an arrow, Home or End steps from the canvas too, whose other keys
 // stay the program's; and a click that only gives the canvas the keyboard queues no call, while

@@ -84,6 +84,9 @@ var TimelinePanel = (function() {
   }
 
   function writeRow(row, text, item, info, first, isCurrent) {
+    // A button of the row that has the keyboard (Skip just pressed) is written again: the
+    // keyboard goes to its new self, never to the page.
+    var had = item.contains(document.activeElement) ? document.activeElement.className : null;
     item.textContent = '';
     item.className = '';
     item.removeAttribute('aria-current');
@@ -96,6 +99,7 @@ var TimelinePanel = (function() {
     if (first > info.position) item.classList.add('future');
     var goTo = document.createElement('button');
     goTo.type = 'button';
+    goTo.className = 'go';
     goTo.textContent = Words.text('timeline.go');
     goTo.setAttribute('aria-label', Words.text('timeline.goTo', {step: Words.number(first)}));
     goTo.disabled = info.ended;
@@ -113,6 +117,8 @@ var TimelinePanel = (function() {
       skip.addEventListener('click', function() { skipStep(row.step, !row.skipped); });
       item.append(skip);
     }
+    var again = had && item.querySelector('button.' + had);
+    if (again && !again.disabled) again.focus({preventScroll: true});
   }
 
   function showCompare() {
