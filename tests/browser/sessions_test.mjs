@@ -127,4 +127,13 @@ test('the address starts the page paused with #paused, and in French with #lang=
   const { json } = await stopRecording(page);
   assert.deepEqual(JSON.parse(json).calls.map((c) => c.slice(1)), [['r', 450, 250], ['k', 32, 0, 0]]);
 });
+
+test('a link made after the language is switched opens in that language, the address\'s other options kept', async (t) => {
+  const { page } = await browser.open(t, { url: `${pageUrl}?lang=en&x=a%20b` });
+  await page.$eval('#language button[data-lang="fr"]', (b) => b.click());
+  await startRecording(page);
+  const { link } = await stopRecording(page);
+  const url = new URL(link);
+  assert.deepEqual([url.searchParams.get('lang'), url.searchParams.get('x'), url.hash.startsWith('#session=')], ['fr', 'a b', true], link);
+});
 });

@@ -43,7 +43,7 @@ var ExercisePanel = (function() {
   function offerOf(text, fragment, old) {
     if (old) URL.revokeObjectURL(old.file);
     var file = new Blob([text], {type: 'application/json'});
-    return {file: URL.createObjectURL(file), fileBytes: file.size, link: location.href.split('#')[0] + '#' + fragment};
+    return {file: URL.createObjectURL(file), fileBytes: file.size, link: Page.linkTo(fragment)};
   }
   function showOffer(offer, box, file, link, fileKey) {
     document.getElementById(box).hidden = !offer;

@@ -52,6 +52,14 @@ var Page = (function() {
       });
       return run;
     },
+    // A link to this page with the fragment given: its address as it was opened, but for a
+    // language it names (?lang=), which is the one the page speaks now, as the teacher chose it.
+    linkTo: function(fragment) {
+      var query = new URLSearchParams(location.search.replace(/^\?/, ''));
+      if (!query.has('lang')) return location.href.split('#')[0] + '#' + fragment;
+      query.set('lang', Words.language);
+      return location.href.split(/[?#]/)[0] + '?' + query.toString() + '#' + fragment;
+    },
     // The current run: window.Module, once the page has started one.
     run: function() {
       return window.Module || null;

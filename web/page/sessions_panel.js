@@ -81,7 +81,7 @@ var SessionsPanel = (function() {
     run.sessionLink(recorded.text).then(function(fragment) {
       var file = new Blob([recorded.text], {type: 'application/json'});
       s.offer = {file: URL.createObjectURL(file), fileBytes: file.size,
-                 link: location.href.split('#')[0] + '#' + fragment, copied: null};
+                 link: Page.linkTo(fragment), copied: null};
       show();
       // What the teacher hands out, where they are looking.
       Page.reveal(document.getElementById('session-offer'));
