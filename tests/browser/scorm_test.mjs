@@ -297,7 +297,7 @@ test('in a frame: found, the learner named, each step scored and committed, pass
   expectScored(await step(host, lesson, 1, false), { raw: 1, max: 4 }, 'then wrong');
   expectScored(await step(host, lesson, 2, true), { raw: 2, max: 4 }, 'right again');
   expectScored(await step(host, lesson, 3, false), { raw: 2, max: 4, status: 'passed' }, 'the last step');
-  assert.equal((await seen(lesson)).progress, 'Done: 2 of 4 steps predicted wholly right.');
+  assert.equal((await seen(lesson)).progress, 'Done: 2 of 4 steps predicted wholly right. Passed: the pass mark is 50 %.');
   const stored = await cmi(host);
   assert.deepEqual([stored.raw, stored.min, stored.max, stored.status], ['2', '0', '4', 'passed']);
   // Leaving the page: its session's time, then LMSFinish.
@@ -319,7 +319,7 @@ test('two frames deep: found on the top window; right, then wrong, then Give up:
   await waitInPage(host, 'the commit after Give up', (n) => window.calls.length > n && window.calls.at(-1)[0] === 'LMSCommit', before);
   expectScored((await calls(host)).slice(before), { raw: 1, max: 4, status: 'failed' }, 'Give up');
   assert.equal((await cmi(host)).status, 'failed');
-  assert.equal((await seen(lesson)).progress, 'Given up: 1 of 4 steps predicted wholly right.');
+  assert.equal((await seen(lesson)).progress, 'Given up: 1 of 4 steps predicted wholly right. Not passed: the pass mark is 50 %.');
 });
 
 test('opened with window.open: found through the opener; a second launch resumes where the first left', async (t) => {

@@ -272,6 +272,9 @@ var ExercisePanel = (function() {
       var values = {right: Words.number(ex.answers.filter(function(a) { return a === 1; }).length), answered: Words.number(answered),
                     steps: Words.count('count.predictSteps', ex.exercise.steps)};
       var line = text(ex.gaveUp ? 'exercise.predictGaveUp' : ex.ended ? 'exercise.predictEnded' : 'exercise.predictProgress', values);
+      // Ended, against the pass mark the platform's status is given by.
+      var passed = Lesson.passed(ex);
+      if (passed !== null) line += ' ' + text(passed ? 'exercise.passed' : 'exercise.failed', {mark: Words.number(ex.exercise.passMark)});
       if (predicted.textContent !== line) predicted.textContent = line;
     }
     table.classList.toggle('picture-only', !numbers);

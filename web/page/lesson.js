@@ -277,6 +277,15 @@ var Lesson = (function() {
     // The answers of an attempt before, given by a course platform before the first run: a
     // prediction exercise opens where they end.
     resume: function(answers) { resumed = answers; },
+    // Whether an exercise that has ended reached its pass mark: its score (the steps predicted
+    // wholly right of those to predict; a target, 1 of 1 once reached) against the mark. Null
+    // where it has no pass mark or has not ended.
+    passed: function(ex) {
+      if (!ex || !ex.ended || ex.exercise.passMark === null) return null;
+      var predict = ex.kind === 'predict';
+      var right = predict ? scoreOf(ex).right : ex.reachedIn !== null ? 1 : 0, most = predict ? ex.exercise.steps : 1;
+      return right * 100 >= ex.exercise.passMark * most;
+    },
     ended: function() { set({enabled: false, ended: true}); },
     stopped: function() { set({enabled: false}); },
 
