@@ -54,6 +54,7 @@ test('the Note editor: the note\'s language chosen, characters counted as a read
     await waitInPage(page, 'the Up taken', (n) => Module.sceneState().tilt === -50 + n, cases.indexOf(c) + 1);
   }
   const recorded = await stopRecording(page);
+  assert.equal(await page.$eval('#note-said', (p) => p.textContent), '', 'the note\'s line left after the recording stopped');
   const notes = JSON.parse(recorded.json).notes.map((n) => [n[1], n[2]]);
   assert.deepEqual(notes, cases.map((c) => [c.kept, c.language]), 'the notes as written, each in its own language');
 

@@ -74,6 +74,8 @@ var SessionsPanel = (function() {
     }
     s.recording = false;
     var recorded = run.sessionRecord(false);
+    // No call is recorded any more: a note's line would say otherwise.
+    noteSaid(null);
     // Stopped after the program's end, the recording was the last thing Record could do.
     if (run.glutCounters().ended) recordButton.disabled = true;
     setStatus('session.recorded', {calls: calls(recorded.calls), steps: steps(recorded.steps)});
