@@ -240,7 +240,8 @@ test('on a phone, the marks of every field fit the page in both languages: nothi
   const page = await openExercise(browser, t, linkTo(exercise(calls, { orbitSpeed: 0.25, zoom: 2, panX: 0.25, panY: 0.25 })), sized(390, 844));
   // The learner's own drags, in many motions: their values of many digits too.
   await attempt(page, [['right', [200, 120], [213, 83]], ['left', [200, 120], [207, 131]]]);
-  for (const language of ['en', 'fr']) {
+  // English last: the language chosen is kept for the pages this browser opens after.
+  for (const language of ['fr', 'en']) {
     await page.$eval(`#language button[data-lang="${language}"]`, (b) => b.click());
     const at = await page.evaluate(() => ({ scrollWidth: document.documentElement.scrollWidth,
       marksRight: document.getElementById('exercise-marks').parentElement.getBoundingClientRect().right }));
