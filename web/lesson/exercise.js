@@ -210,24 +210,13 @@ var LibraryRingSceneExercise = {
       return Session.readText(file).then(Exercise.parse);
     },
 
+    // The address's exercise (its exercise=, or the one a package wrote into the page), null,
+    // {exercise} or {refused}.
     readLink: function(code) {
-      addRunDependency('exercise-link');
-      Session.inflated(code).then(function(text) {
-        Exercise.linked = {text: text};
-      }).catch(function(e) {
-        Exercise.linked = {refused: e && e.key ? e : {key: 'exercise.badLink', values: null}};
-      }).finally(function() {
-        removeRunDependency('exercise-link');
-      });
+      Session.readLinked(code, 'exercise-link', 'exercise.badLink', function(linked) { Exercise.linked = linked; });
     },
     linkedExercise: function() {
-      var linked = Exercise.linked;
-      if (!linked || linked.text === undefined) return linked;
-      try {
-        return {exercise: Exercise.parse(linked.text)};
-      } catch (e) {
-        return {refused: e && e.key ? e : {key: 'exercise.badLink', values: null}};
-      }
+      return Session.checkLinked(Exercise.linked, 'exercise', Exercise.parse, 'exercise.badLink');
     },
 
     // The run does this exercise: every input that changes the marks is told to the page,
