@@ -3,8 +3,10 @@
 // zip, the manifest, the launch page); then the package in a real SCORM 1.2 runtime
 // (scorm-again's Scorm12API as window.API in a host page served over HTTP, the package unzipped
 // beside it on the same origin, as a platform serves it): the page finds the API in a frame,
-// two frames deep and through the window that opened it, reports its scores and status, resumes
-// from the data a launch before left, and goes on when the runtime refuses a value.
+// two frames deep and through the window that opened it, reports its scores and status (of 100
+// past 100 steps), resumes from the data a launch before left (a prediction's answers, a
+// target's inputs made again; bad data ignored, an attempt too long kept as it last fitted), and
+// goes on when the runtime refuses a value.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -14,7 +16,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { tmpdir } from 'node:os';
 import { waitInPage } from './support/browser.mjs';
-import { focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
+import { drag, focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
 import { answer, untilAsked } from './support/lesson.mjs';
 import { startRecording, stopRecording } from './support/sessions.mjs';
 import { outputDir, picture, samePicture } from './support/pictures.mjs';
@@ -453,6 +455,32 @@ test('a target reached, then left for another tilt: resumed with its verdict, an
     assert.ok(c[2] === '1' || c[2] === 'passed', `sent on resuming: ${JSON.stringify(c)}`);
   const stored = await cmi(second.host);
   assert.deepEqual([stored.raw, stored.status], ['1', 'passed']);
+});
+
+test('an attempt too long for suspend_data: the last that fitted kept, not cut down, and the page says so in the learner\'s language', async (t) => {
+  served = join(madeReach.dir, 'pkg');
+  const first = await launch(browser, t, { mode: 'window', cmi: cmiWith('1'), reach: true });
+  await focusCanvas(first.lesson);
+  await pressKept(first.host, first.lesson, '+', '+ taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  // A pan of 400 motions, each one of the attempt's calls: far past 4 096 characters. Its press
+  // is kept; the input after the drag finds the attempt too long.
+  await drag(first.lesson, 'left', [20, 125], [420, 125], 400);
+  const kept = (await cmi(first.host)).suspend;
+  assert.deepEqual(JSON.parse(kept).attempt.calls.at(-1).slice(1, 4), ['m', 0, 0], 'the drag\'s press kept last');
+  await first.lesson.keyboard.press('a');
+  const line = await waitInPage(first.lesson, 'the line that the attempt is too long', () =>
+    !document.getElementById('platform-kept').hidden && document.getElementById('platform-kept').textContent);
+  assert.equal(line, 'Your attempt is now too long for the course platform to keep: reopening the activity resumes it as it was after 3 inputs.');
+  assert.equal((await first.lesson.evaluate(() => Module.exerciseAttemptSession())).length > 4096, true);
+  await first.lesson.$eval('#language button[data-lang="fr"]', (b) => b.click());
+  assert.equal(await first.lesson.$eval('#platform-kept', (e) => e.textContent),
+    'Votre tentative est désormais trop longue pour que la plateforme de cours la garde\u00a0: rouvrir l\'activité la reprend telle qu\'elle était après 3 entrées.');
+  await first.lesson.$eval('#language button[data-lang="en"]', (b) => b.click());
+  const left = await leave(first.host, first.lesson);
+  assert.equal(left.suspend, kept, 'what the platform keeps, after the page was left');
+  // Reopened: where the last attempt kept was, the drag's press.
+  const second = await launch(browser, t, { mode: 'window', cmi: cmiWith('1', { core: { lesson_status: left.status }, suspend_data: left.suspend }), reach: true });
+  assert.match((await reachSeen(second.lesson)).count, /^Your inputs: 3 inputs;/);
 });
 
 test('a bad suspend_data is ignored: the target\'s exercise starts afresh, and says nothing of it', async (t) => {
