@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { tmpdir } from 'node:os';
 import { waitInPage } from './support/browser.mjs';
-import { drag, focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
+import { canvasBox, focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
 import { answer, untilAsked } from './support/lesson.mjs';
 import { startRecording, stopRecording } from './support/sessions.mjs';
 import { outputDir, picture, samePicture } from './support/pictures.mjs';
@@ -430,6 +430,10 @@ test('a target resumed: a second launch opens with the learner\'s inputs made ag
   expectScored((await calls(second.host)).slice(launched), { raw: 1, max: 1, status: 'passed' }, 'reached on resuming');
   const stored = await cmi(second.host);
   assert.deepEqual([stored.raw, stored.max, stored.status], ['1', '1', 'passed']);
+  // What the platform keeps now: the first launch's calls, then the second's, reached in 7.
+  const before = JSON.parse(left.suspend).attempt.calls, now = JSON.parse(stored.suspend);
+  assert.deepEqual(now.attempt.calls.slice(0, before.length), before, 'the first launch\'s calls kept first');
+  assert.equal(now.reachedIn, 7);
 });
 
 test('a target reached, then left for another tilt: resumed with its verdict, and nothing sent that lowers the score', async (t) => {
@@ -464,7 +468,14 @@ test('an attempt too long for suspend_data: the last that fitted kept, not cut d
   await pressKept(first.host, first.lesson, '+', '+ taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
   // A pan of 400 motions, each one of the attempt's calls: far past 4 096 characters. Its press
   // is kept; the input after the drag finds the attempt too long.
-  await drag(first.lesson, 'left', [20, 125], [420, 125], 400);
+  // On whole pixels of the screen, as the window opened may stand the canvas off them.
+  const box = await canvasBox(first.lesson), y = Math.round(box.y + 125);
+  await first.lesson.mouse.move(Math.round(box.x + 20), y);
+  await first.lesson.mouse.down();
+  await first.lesson.mouse.move(Math.round(box.x + 420), y, { steps: 400 });
+  await waitInPage(first.lesson, 'the drag reaching its end', () => Module.sceneState().lastMouseX >= 415);
+  await first.lesson.mouse.up();
+  await waitInPage(first.lesson, 'the button\'s release', () => Module.sceneState().mouseDown === 0);
   const kept = (await cmi(first.host)).suspend;
   assert.deepEqual(JSON.parse(kept).attempt.calls.at(-1).slice(1, 4), ['m', 0, 0], 'the drag\'s press kept last');
   await first.lesson.keyboard.press('a');
