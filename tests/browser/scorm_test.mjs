@@ -550,7 +550,7 @@ test('a prediction of more than 100 steps: scored of 100, raw in hundredths, tha
     assert.deepEqual(said.marks, Array(3).fill(k < kRight ? 'right' : 'wrong'), `step ${k + 1}: ${said.text}`);
   }
   await waitInPage(lesson, 'the exercise ended', () => /^Done/.test(document.getElementById('exercise-predicted').textContent));
-  assert.equal((await seen(lesson)).progress, 'Done: 51 of 101 steps predicted wholly right.');
+  assert.equal((await seen(lesson)).progress, 'Done: 51 of 101 steps predicted wholly right. Passed: the pass mark is 50 %.');
   assert.equal((await seen(lesson)).problem, null, 'the runtime refused a value');
   const heard = await calls(host);
   const sent = (element) => heard.filter((c) => c[1] === element).map((c) => c[2]);

@@ -163,9 +163,9 @@ var Platform = (function() {
     var now = answered + '/' + right + '/' + ex.ended;
     if (now === s.sent || (!answered && !ex.ended)) return null;
     s.sent = now;
-    var mark = ex.exercise.passMark, of = predict ? ex.exercise.steps : 1;
-    return {score: ScormPackage.score(right, of), ended: ex.ended,
-            status: mark === null ? 'completed' : ScormPackage.passes(right, of, mark) ? 'passed' : 'failed'};
+    var passed = Lesson.passed(ex);
+    return {score: ScormPackage.score(right, predict ? ex.exercise.steps : 1), ended: ex.ended,
+            status: passed === null ? 'completed' : passed ? 'passed' : 'failed'};
   }
 
   // The learner's name, and the last refusal, each one line in the page's language.

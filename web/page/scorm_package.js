@@ -35,15 +35,11 @@ var ScormPackage = (function() {
     var raw = String((hundredths - rest) / 100) + (rest ? '.' + String(rest).padStart(2, '0').replace(/0$/, '') : '');
     return {raw: raw, max: '100'};
   }
-  // Whether right of most meet the pass mark, in percent of most: the one comparison that the
-  // status and the mastery score both rest on.
-  function passes(right, most, mark) {
-    return right * 100 >= mark * most;
-  }
+  // The fewest right of most that meet the pass mark, as the lesson compares them.
   function fewestPassing(most, mark) {
     var right = Math.min(most, Math.ceil(mark * most / 100));
-    while (right > 0 && passes(right - 1, most, mark)) right--;
-    while (right < most && !passes(right, most, mark)) right++;
+    while (right > 0 && Lesson.passes(right - 1, most, mark)) right--;
+    while (right < most && !Lesson.passes(right, most, mark)) right++;
     return right;
   }
 
@@ -116,7 +112,6 @@ var ScormPackage = (function() {
   return {
     file: kFile,
     score: score,
-    passes: passes,
     // A promise of the package's bytes for an exercise's text (web/lesson/exercise.js's format,
     // made and checked by the program); of null where the page cannot write itself.
     write: function(text) {
