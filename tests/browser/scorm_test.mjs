@@ -3,8 +3,10 @@
 // zip, the manifest, the launch page); then the package in a real SCORM 1.2 runtime
 // (scorm-again's Scorm12API as window.API in a host page served over HTTP, the package unzipped
 // beside it on the same origin, as a platform serves it): the page finds the API in a frame,
-// two frames deep and through the window that opened it, reports its scores and status, resumes
-// from the data a launch before left, and goes on when the runtime refuses a value.
+// two frames deep and through the window that opened it, reports its scores and status (of 100
+// past 100 steps), resumes from the data a launch before left (a prediction's answers, a
+// target's inputs made again; bad data ignored, an attempt too long kept as it last fitted), and
+// goes on when the runtime refuses a value.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -14,10 +16,10 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { tmpdir } from 'node:os';
 import { waitInPage } from './support/browser.mjs';
-import { focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
+import { canvasBox, focusCanvas, forEachBrowser, pressUntil } from './support/page.mjs';
 import { answer, untilAsked } from './support/lesson.mjs';
 import { startRecording, stopRecording } from './support/sessions.mjs';
-import { outputDir } from './support/pictures.mjs';
+import { outputDir, picture, samePicture } from './support/pictures.mjs';
 
 const kBuilt = readFileSync(process.env.RING_SCENE_WEB_PAGE, 'utf8');
 const kScormAgain = readFileSync(new URL('./node_modules/scorm-again/dist/scorm12.min.js', import.meta.url));
@@ -187,6 +189,30 @@ const seen = (lesson) => lesson.evaluate(() => ({ attempt: document.getElementBy
   problem: document.getElementById('platform-problem').hidden ? null : document.getElementById('platform-problem').textContent,
   progress: document.getElementById('exercise-predicted').textContent, statement: document.getElementById('exercise-statement').textContent }));
 
+// A target's exercise as the learner sees it: their inputs counted, the verdict, each field's
+// value of theirs in the marks, whether Give up still acts, and the platform's lines.
+const reachSeen = (lesson) => lesson.evaluate(() => ({ count: document.getElementById('exercise-count').textContent,
+  verdict: document.getElementById('exercise-verdict').textContent,
+  yours: [...document.querySelectorAll('#exercise-marks tbody tr')].map((r) => [r.cells[0].textContent, r.cells[2].textContent]),
+  giveUp: !document.getElementById('exercise-give-up').disabled,
+  problem: document.getElementById('platform-problem').hidden ? null : document.getElementById('platform-problem').textContent,
+  kept: document.getElementById('platform-kept').hidden ? null : document.getElementById('platform-kept').textContent }));
+// A key pressed, its effect waited for in the record, then the commit of where the learner is.
+async function pressKept(host, lesson, key, what, condition) {
+  const before = (await calls(host)).length;
+  await pressUntil(lesson, key, what, condition);
+  await waitInPage(host, `the commit after ${what}`, (n) => window.calls.slice(n).some((c) => c[1] === 'cmi.suspend_data') &&
+    window.calls.at(-1)[0] === 'LMSCommit', before);
+}
+// The frame after the last input drawn, none asked for: the picture the learner sees.
+const drawn = (lesson) => waitInPage(lesson, 'the frame drawn', () => Module.glutCounters().frames > 0 && !Module.glutCounters().frameAsked);
+// The lesson's window closed, as a learner leaves: LMSFinish heard, and the data it leaves.
+async function leave(host, lesson) {
+  await lesson.close();
+  await waitInPage(host, 'LMSFinish', () => window.calls.some((c) => c[0] === 'LMSFinish'));
+  return cmi(host);
+}
+
 // Answers the input asked about, right or wrong: the calls the runtime heard for that step.
 async function step(host, lesson, k, right) {
   const before = (await calls(host)).length;
@@ -210,6 +236,7 @@ function expectScored(heard, { raw, max, status = null }, what) {
 
 forEachBrowser((browser) => {
 let made = null, madeReach = null; // this browser's packages: {bytes, dir}, to predict and to reach
+let resumable = null; // a target's attempt as a first launch left it in suspend_data
 test('the package: a zip that unzip passes, a well-formed manifest with SCORM 1.2\'s fields, the same bytes twice, this page with the exercise', async (t) => {
   const { page, bytes } = await makePackage(browser, t);
   assert.ok(bytes.equals(await download(page)), 'the same exercise written twice gives other bytes');
@@ -360,9 +387,180 @@ test('a target reached, in a window: scored 1 of 1 and passed, once, when the la
   await waitInPage(host, 'the commit after the target reached', (n) => window.calls.length > n && window.calls.at(-1)[0] === 'LMSCommit', launched);
   const heard = (await calls(host)).slice(launched);
   expectScored(heard, { raw: 1, max: 1, status: 'passed' }, 'reached');
-  assert.equal(heard.filter((c) => c[0] === 'LMSCommit').length, 1, `scored once: ${JSON.stringify(heard)}`);
+  assert.equal(heard.filter((c) => c[1] === 'cmi.core.score.raw').length, 1, `scored once: ${JSON.stringify(heard)}`);
+  // The + changed where the learner is: kept, and committed, with no score.
+  const plus = heard.slice(0, heard.findIndex((c) => c[0] === 'LMSCommit') + 1);
+  assert.deepEqual(plus.map((c) => c.slice(0, 2)), [['LMSSetValue', 'cmi.suspend_data'], ['LMSSetValue', 'cmi.core.session_time'], ['LMSCommit']]);
+  assert.equal(JSON.parse(plus[0][2]).attempt.calls.at(-1)[2], 43, 'the + last in the attempt kept');
   const stored = await cmi(host);
   assert.deepEqual([stored.raw, stored.min, stored.max, stored.status], ['1', '0', '1', 'passed']);
+});
+
+test('a target resumed: a second launch opens with the learner\'s inputs made again, their record, picture and count; then reached', async (t) => {
+  assert.ok(madeReach, 'the package was made by the first test');
+  served = join(madeReach.dir, 'pkg');
+  const first = await launch(browser, t, { mode: 'window', cmi: cmiWith('1'), reach: true });
+  // Partly done: the click that focuses the canvas, +, a pause and a Down; the target (+, Up)
+  // is one Up from the tilt of the start, two from this one.
+  await focusCanvas(first.lesson);
+  await pressKept(first.host, first.lesson, '+', '+ taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  await pressKept(first.host, first.lesson, ' ', 'the pause', () => Module.sceneState().animating === 0);
+  await pressKept(first.host, first.lesson, 'ArrowDown', 'the Down', () => Module.sceneState().tilt === -51);
+  await drawn(first.lesson);
+  const was = { seen: await reachSeen(first.lesson), record: await first.lesson.evaluate(() => Module.sceneState()),
+    picture: await picture(first.lesson) };
+  assert.equal(was.seen.count, 'Your inputs: 4 inputs; the teacher\'s session used 3 inputs.');
+  const left = await leave(first.host, first.lesson);
+  assert.ok(left.suspend.length <= 4096 && /^\{"v":2,/.test(left.suspend), `suspend_data: ${left.suspend}`);
+  // Not reached: nothing scored.
+  assert.deepEqual([left.raw, left.status], ['', 'incomplete']);
+  resumable = left.suspend;
+
+  const second = await launch(browser, t, { mode: 'window', cmi: cmiWith('1', { core: { lesson_status: left.status }, suspend_data: left.suspend }), reach: true });
+  await drawn(second.lesson);
+  assert.deepEqual(await reachSeen(second.lesson), was.seen, 'the exercise as the learner left it');
+  assert.deepEqual(await second.lesson.evaluate(() => Module.sceneState()), was.record, 'the record as the learner left it');
+  samePicture(await picture(second.lesson), was.picture, 'the picture as the learner left it');
+  const launched = (await calls(second.host)).length;
+  await focusCanvas(second.lesson);
+  await pressUntil(second.lesson, 'ArrowUp', 'the first Up', () => Module.sceneState().tilt === -50);
+  await pressUntil(second.lesson, 'ArrowUp', 'the target reached', () => /^Reached in 7 inputs/.test(document.getElementById('exercise-verdict').textContent));
+  await waitInPage(second.host, 'the commit after the target reached', (n) => window.calls.slice(n).some((c) => c[1] === 'cmi.core.score.raw') &&
+    window.calls.at(-1)[0] === 'LMSCommit', launched);
+  expectScored((await calls(second.host)).slice(launched), { raw: 1, max: 1, status: 'passed' }, 'reached on resuming');
+  const stored = await cmi(second.host);
+  assert.deepEqual([stored.raw, stored.max, stored.status], ['1', '1', 'passed']);
+  // What the platform keeps now: the first launch's calls, then the second's, reached in 7.
+  const before = JSON.parse(left.suspend).attempt.calls, now = JSON.parse(stored.suspend);
+  assert.deepEqual(now.attempt.calls.slice(0, before.length), before, 'the first launch\'s calls kept first');
+  assert.equal(now.reachedIn, 7);
+});
+
+test('a target reached, then left for another tilt: resumed with its verdict, and nothing sent that lowers the score', async (t) => {
+  served = join(madeReach.dir, 'pkg');
+  const first = await launch(browser, t, { mode: 'window', cmi: cmiWith('1'), reach: true });
+  await focusCanvas(first.lesson);
+  await pressKept(first.host, first.lesson, '+', '+ taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  await pressKept(first.host, first.lesson, 'ArrowUp', 'the target reached', () => /^Reached/.test(document.getElementById('exercise-verdict').textContent));
+  await pressKept(first.host, first.lesson, 'ArrowDown', 'the target left', () => /^Not reached/.test(document.getElementById('exercise-verdict').textContent));
+  const was = await reachSeen(first.lesson);
+  assert.equal(was.giveUp, false, 'Give up acts after the target was reached');
+  const left = await leave(first.host, first.lesson);
+  assert.deepEqual([left.raw, left.status], ['1', 'passed']);
+
+  const second = await launch(browser, t, { mode: 'window', cmi: cmiWith('1', { core: { score: { raw: left.raw, min: left.min, max: left.max },
+    lesson_status: left.status }, suspend_data: left.suspend }), reach: true });
+  assert.deepEqual(await reachSeen(second.lesson), was, 'the exercise as the learner left it');
+  // A later input, its record kept (the fence): nothing before or with it lowered the score.
+  await focusCanvas(second.lesson);
+  await pressKept(second.host, second.lesson, 'ArrowDown', 'a second Down', () => Module.sceneState().tilt === -51);
+  const heard = await calls(second.host);
+  for (const c of heard.filter((c) => c[0] === 'LMSSetValue' && (c[1] === 'cmi.core.score.raw' || c[1] === 'cmi.core.lesson_status')))
+    assert.ok(c[2] === '1' || c[2] === 'passed', `sent on resuming: ${JSON.stringify(c)}`);
+  const stored = await cmi(second.host);
+  assert.deepEqual([stored.raw, stored.status], ['1', 'passed']);
+});
+
+test('an attempt too long for suspend_data: the last that fitted kept, not cut down, and the page says so in the learner\'s language', async (t) => {
+  served = join(madeReach.dir, 'pkg');
+  const first = await launch(browser, t, { mode: 'window', cmi: cmiWith('1'), reach: true });
+  await focusCanvas(first.lesson);
+  await pressKept(first.host, first.lesson, '+', '+ taken', () => Module.sceneState().orbitSpeed !== Math.fround(0.31));
+  // A pan of 400 motions, each one of the attempt's calls: far past 4 096 characters. Its press
+  // is kept; the input after the drag finds the attempt too long.
+  // On whole pixels of the screen, as the window opened may stand the canvas off them.
+  const box = await canvasBox(first.lesson), y = Math.round(box.y + 125);
+  await first.lesson.mouse.move(Math.round(box.x + 20), y);
+  await first.lesson.mouse.down();
+  await first.lesson.mouse.move(Math.round(box.x + 420), y, { steps: 400 });
+  await waitInPage(first.lesson, 'the drag reaching its end', () => Module.sceneState().lastMouseX >= 415);
+  await first.lesson.mouse.up();
+  await waitInPage(first.lesson, 'the button\'s release', () => Module.sceneState().mouseDown === 0);
+  const kept = (await cmi(first.host)).suspend;
+  assert.deepEqual(JSON.parse(kept).attempt.calls.at(-1).slice(1, 4), ['m', 0, 0], 'the drag\'s press kept last');
+  await first.lesson.keyboard.press('a');
+  const line = await waitInPage(first.lesson, 'the line that the attempt is too long', () =>
+    !document.getElementById('platform-kept').hidden && document.getElementById('platform-kept').textContent);
+  assert.equal(line, 'Your attempt is now too long for the course platform to keep: reopening the activity resumes it as it was after 3 inputs.');
+  assert.equal((await first.lesson.evaluate(() => Module.exerciseAttemptSession())).length > 4096, true);
+  await first.lesson.$eval('#language button[data-lang="fr"]', (b) => b.click());
+  assert.equal(await first.lesson.$eval('#platform-kept', (e) => e.textContent),
+    'Votre tentative est désormais trop longue pour que la plateforme de cours la garde\u00a0: rouvrir l\'activité la reprend telle qu\'elle était après 3 entrées.');
+  await first.lesson.$eval('#language button[data-lang="en"]', (b) => b.click());
+  const left = await leave(first.host, first.lesson);
+  assert.equal(left.suspend, kept, 'what the platform keeps, after the page was left');
+  // Reopened: where the last attempt kept was, the drag's press.
+  const second = await launch(browser, t, { mode: 'window', cmi: cmiWith('1', { core: { lesson_status: left.status }, suspend_data: left.suspend }), reach: true });
+  assert.match((await reachSeen(second.lesson)).count, /^Your inputs: 3 inputs;/);
+});
+
+test('a bad suspend_data is ignored: the target\'s exercise starts afresh, and says nothing of it', async (t) => {
+  assert.ok(resumable, 'a resumable attempt was kept by a test before');
+  served = join(madeReach.dir, 'pkg');
+  const good = JSON.parse(resumable);
+  const cases = [
+    ['too long', resumable.replace(/\}$/, ' '.repeat(4097 - resumable.length) + '}')],
+    ['not JSON', resumable.slice(0, -1)],
+    ['an attempt that is no session', JSON.stringify({ ...good, attempt: { ...good.attempt, calls: 'calls' } })],
+    ['reached in more inputs than it holds', JSON.stringify({ ...good, reachedIn: 99 })],
+    ['another shape', JSON.stringify({ v: 2, attempt: good.attempt })],
+  ];
+  for (const [what, data] of cases) {
+    const { host, lesson } = await launch(browser, t, { mode: 'window', cmi: cmiWith('1', { suspend_data: data }), reach: true });
+    const said = await reachSeen(lesson);
+    assert.equal(await host.evaluate(() => API.cmi.suspend_data), data, `${what}: the runtime gives it, and it is left as it is`);
+    assert.deepEqual(said, { count: 'Your inputs: 0 inputs; the teacher\'s session used 3 inputs.',
+      verdict: 'Not reached yet; differing from the target: tilt, orbitSpeed.', yours: [['tilt', '−50'], ['orbitSpeed', '0.31']],
+      giveUp: true, problem: null, kept: null }, what);
+    // The fence: an input, counted from none.
+    await focusCanvas(lesson);
+    await waitInPage(lesson, `${what}: the click counted`, () => /^Your inputs: 1 input;/.test(document.getElementById('exercise-count').textContent));
+    await lesson.close();
+    await host.close();
+  }
+});
+
+test('a prediction of more than 100 steps: scored of 100, raw in hundredths, that the runtime takes, and passed as the page counts it', async (t) => {
+  // 101 presses of 'a', which does nothing: each one asked about, predicted right or wrong.
+  const kSteps = 101, kRight = 51;
+  const record = { tilt: -50 };
+  const exercise = JSON.stringify({ format: 1, program: 'ring-scene', kind: 'predict', passMark: 50,
+    session: { format: 1, program: 'ring-scene', version: process.env.RING_SCENE_VERSION, calls: Array(kSteps).fill([0, 'k', 97, 0, 0]),
+      idle: 0, record } });
+  const dir = mkdtempSync(join(tmpdir(), `scorm-${browser.name}-long-`));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  execFileSync('mkdir', [join(dir, 'pkg')]);
+  writeFileSync(join(dir, 'pkg', 'ring-scene.html'), kBuilt.replace(kEmptyExercise, kEmptyExercise.replace('></', `>${exercise}</`)));
+  served = join(dir, 'pkg');
+  // The package's mastery score: the score of the fewest right that pass, 51 of 101.
+  const { host, lesson } = await launch(browser, t, { mode: 'frame', cmi: cmiWith('50.49') });
+  const zip = Buffer.from(await lesson.evaluate(async (text) => {
+    let binary = '';
+    for (const b of await ScormPackage.write(text)) binary += String.fromCharCode(b);
+    return btoa(binary);
+  }, exercise), 'base64');
+  const unzippedLong = unzipped(zip, `${browser.name}-long`);
+  t.after(() => rmSync(unzippedLong, { recursive: true, force: true }));
+  assert.equal(xpath(join(unzippedLong, 'pkg', 'imsmanifest.xml'), 'string(//*[local-name()="masteryscore"])'), '50.49');
+
+  const a = { handler: 'onKey', fields: [], frame: false };
+  for (let k = 0; k < kSteps; k++) {
+    await untilAsked(lesson, 3);
+    const said = await answer(lesson, k < kRight ? a : wrong(a));
+    assert.deepEqual(said.marks, Array(3).fill(k < kRight ? 'right' : 'wrong'), `step ${k + 1}: ${said.text}`);
+  }
+  await waitInPage(lesson, 'the exercise ended', () => /^Done/.test(document.getElementById('exercise-predicted').textContent));
+  assert.equal((await seen(lesson)).progress, 'Done: 51 of 101 steps predicted wholly right. Passed: the pass mark is 50 %.');
+  assert.equal((await seen(lesson)).problem, null, 'the runtime refused a value');
+  const heard = await calls(host);
+  const sent = (element) => heard.filter((c) => c[1] === element).map((c) => c[2]);
+  assert.deepEqual([...new Set(sent('cmi.core.score.max'))], ['100']);
+  assert.equal(sent('cmi.core.score.raw').length, kSteps);
+  for (const raw of sent('cmi.core.score.raw')) assert.match(raw, /^\d{1,3}(\.\d{1,2})?$/, 'a CMIDecimal in hundredths');
+  // The first right: 100 / 101 = 0.990..., in hundredths rounded down; 51 of 101, 50.49.
+  assert.deepEqual([sent('cmi.core.score.raw')[0], sent('cmi.core.score.raw').at(-1)], ['0.99', '50.49']);
+  const stored = await cmi(host);
+  assert.deepEqual([stored.raw, stored.min, stored.max, stored.status], ['50.49', '0', '100', 'passed']);
 });
 
 test('a runtime that refuses the attempt\'s data: one line in the learner\'s language, and the lesson goes on', async (t) => {

@@ -35,8 +35,10 @@
  * does one: Module.exerciseStart(exercise) before main; Module.exerciseTarget() once GLUT's loop
  * runs, the target picture {width, height, pixels} (rows bottom first, as GL reads them);
  * Module.exerciseProgress() the marks as the record stands; Module.exerciseAttempt(gaveUp) the
- * attempt's text, the learner's session up to the timeline's step; and Module.onExerciseChange()
- * hears of an input that changed the marks.
+ * attempt's text, the learner's session up to the timeline's step, and
+ * Module.exerciseAttemptSession() that session's text alone; Module.exerciseResume(text,
+ * reachedIn), before main, replays the session of an attempt a launch before left; and
+ * Module.onExerciseChange() hears of an input that changed the marks.
  */
 
 var LibraryRingSceneExercise = {
@@ -45,7 +47,8 @@ var LibraryRingSceneExercise = {
                                             exerciseLink: 'Exercise.link', exerciseReadFile: 'Exercise.readFile',
                                             exerciseLinked: 'Exercise.linkedExercise', exerciseStart: 'Exercise.start',
                                             exerciseTarget: 'Exercise.makeTarget', exerciseProgress: 'Exercise.progress',
-                                            exerciseAttempt: 'Exercise.attempt'}) +
+                                            exerciseAttempt: 'Exercise.attempt', exerciseAttemptSession: 'Exercise.attemptText',
+                                            exerciseResume: 'Exercise.resume'}) +
                       " (function(a) { if (a && a.exercise) Exercise.readLink(a.exercise); else if (a && a.exerciseText) Exercise.linked = {text: a.exerciseText}; })(Module['options'] && Module['options']['address']);",
   $Exercise: {
     kFormat: 1,
@@ -210,24 +213,13 @@ var LibraryRingSceneExercise = {
       return Session.readText(file).then(Exercise.parse);
     },
 
+    // The address's exercise (its exercise=, or the one a package wrote into the page), null,
+    // {exercise} or {refused}.
     readLink: function(code) {
-      addRunDependency('exercise-link');
-      Session.inflated(code).then(function(text) {
-        Exercise.linked = {text: text};
-      }).catch(function(e) {
-        Exercise.linked = {refused: e && e.key ? e : {key: 'exercise.badLink', values: null}};
-      }).finally(function() {
-        removeRunDependency('exercise-link');
-      });
+      Session.readLinked(code, 'exercise-link', 'exercise.badLink', function(linked) { Exercise.linked = linked; });
     },
     linkedExercise: function() {
-      var linked = Exercise.linked;
-      if (!linked || linked.text === undefined) return linked;
-      try {
-        return {exercise: Exercise.parse(linked.text)};
-      } catch (e) {
-        return {refused: e && e.key ? e : {key: 'exercise.badLink', values: null}};
-      }
+      return Session.checkLinked(Exercise.linked, 'exercise', Exercise.parse, 'exercise.badLink');
     },
 
     // The run does this exercise: every input that changes the marks is told to the page,
@@ -246,6 +238,23 @@ var LibraryRingSceneExercise = {
         }
       });
     },
+    // An attempt resumed, before main: the learner's session of a launch before (a course
+    // platform kept it), checked as a session is, with the inputs that first reached the target
+    // (null: not reached) at most its own; then replayed from the program's start, so that the
+    // record, the picture and the inputs counted are theirs again. Says whether it was taken.
+    resume: function(text, reachedIn) {
+      var session;
+      try {
+        session = Session.parse(text);
+      } catch (e) {
+        return false;
+      }
+      if (reachedIn !== null && !(Number.isInteger(reachedIn) && reachedIn >= 0 && reachedIn <= Exercise.inputsOf(session.calls)))
+        return false;
+      Session.replay(session);
+      return true;
+    },
+
     // The target: the teacher's calls made again from the program's start, quietly, and the
     // frame of their end drawn and read back; then the program put back where it stood, its
     // canvas cleared for its own next frame.
@@ -316,6 +325,10 @@ var LibraryRingSceneExercise = {
       }
       return {format: Session.kFormat, program: Session.kProgram, version: Session.kVersion, calls: calls, idle: idle,
               record: Session.recordForText(SceneState.read())};
+    },
+    // The learner's session alone, as its text: where they are, for a course platform to keep.
+    attemptText: function() {
+      return JSON.stringify(Exercise.attemptSession());
     },
     attempt: function(gaveUp) {
       var ex = Exercise.current, a = Object.assign({}, ex.source);

@@ -365,30 +365,38 @@ var LibraryRingSceneSession = {
       });
     },
 
-    // The session that the address's fragment links to, read and checked before the run
-    // starts: the run waits for it.
-    // The address's session, checked once the runtime is ready (the check reads the record's
-    // fields from the program): null (none), {session} or {refused: {key, values}}.
-    sessionLinked: function() {
-      var linked = Session.linked;
+    // A link's code, read before the run starts (the run waits for it, as dependency): its
+    // inflated text handed to keep as {text}, or its refusal as {refused: {key, values}}, bad
+    // standing for a fault that names none. The address's session and exercise are read so.
+    readLinked: function(code, dependency, bad, keep) {
+      addRunDependency(dependency);
+      Session.inflated(code).then(function(text) {
+        keep({text: text});
+      }).catch(function(e) {
+        keep({refused: e && e.key ? e : {key: bad, values: null}});
+      }).finally(function() {
+        removeRunDependency(dependency);
+      });
+    },
+    // A link read so, checked by parse once the runtime is ready (the check reads the record's
+    // fields from the program): null (none), {[name]: what parse gives} or {refused}.
+    checkLinked: function(linked, name, parse, bad) {
       if (!linked || linked.text === undefined) return linked;
+      var checked = {};
       try {
-        return {session: Session.parse(linked.text)};
+        checked[name] = parse(linked.text);
       } catch (e) {
-        return {refused: e && e.key ? e : {key: 'session.badLink', values: null}};
+        return {refused: e && e.key ? e : {key: bad, values: null}};
       }
+      return checked;
     },
 
-    // The code of the session that the address links to (its session=, read by the page).
+    // The address's session (its session=, read by the page), null, {session} or {refused}.
     readLink: function(code) {
-      addRunDependency('session-link');
-      Session.inflated(code).then(function(text) {
-        Session.linked = {text: text};
-      }).catch(function(e) {
-        Session.linked = {refused: e && e.key ? e : {key: 'session.badLink', values: null}};
-      }).finally(function() {
-        removeRunDependency('session-link');
-      });
+      Session.readLinked(code, 'session-link', 'session.badLink', function(linked) { Session.linked = linked; });
+    },
+    sessionLinked: function() {
+      return Session.checkLinked(Session.linked, 'session', Session.parse, 'session.badLink');
     },
   },
 };

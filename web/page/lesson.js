@@ -33,11 +33,15 @@ var Lesson = (function() {
     // The exercise the page does, kept from run to run until another address or session:
     // {exercise, kind, mode ('attempt', 'teacher': the teacher's way, 'review': an attempt
     // replayed), fields [{name, compare, tolerance, target, yours, within}], reached, inputs,
-    // teacherInputs, replaying, reachedIn, gaveUp, picture}; to predict, also answers (by the
+    // teacherInputs, replaying, reachedIn, gaveUp, picture, resumed (the inputs of a launch
+    // before made again)}; to predict, also answers (by the
     // session's call: 1 predicted wholly right, 0 not, null not yet) and ended
     exercise: null,
   };
-  var resumed = null;   // the answers of an attempt before (a course platform's), to open at
+  // Where an attempt before (a course platform's) left the learner, to open at: to predict,
+  // {answers}; to reach, {attempt, reachedIn, gaveUp}, the learner's session and the verdict,
+  // with taken once its run has the session to replay.
+  var resumed = null;
   var runs = null;      // the page's runs (run.js): startAgain(options)
   var stepIds = 0;
 
@@ -267,16 +271,24 @@ var Lesson = (function() {
     // step an address's &at opens at.
     mainLoop: function(run) {
       if (Boot.options.paused && !state.replay.replays) run.glutPressKey(32);
+      // A target resumed: its verdict as the launch before left it, before the marks are made
+      // from the record the replay gave back (the inputs that first reached it are those then).
+      if (resumed && resumed.taken) Object.assign(state.exercise, {reachedIn: resumed.reachedIn, gaveUp: resumed.gaveUp,
+                                                                 ended: resumed.reachedIn !== null || resumed.gaveUp, resumed: true});
       if (state.exercise) set({exercise: Object.assign(state.exercise, {picture: run.exerciseTarget()})});
-      var address = run.options.address;
+      var address = run.options.address, answers = resumed && resumed.answers;
       if (address && address.at !== null && state.stepping) walkTo(run, address.at);
-      else if (state.exercise && state.exercise.kind === 'predict' && state.exercise.mode === 'attempt' && resumed &&
-               resumed.length <= state.exercise.exercise.steps && resumed.some(function(a) { return a != null; })) resumeAt(run, resumed);
+      else if (state.exercise && state.exercise.kind === 'predict' && state.exercise.mode === 'attempt' && answers &&
+               answers.length <= state.exercise.exercise.steps && answers.some(function(a) { return a != null; })) resumeAt(run, answers);
       resumed = null;
     },
-    // The answers of an attempt before, given by a course platform before the first run: a
-    // prediction exercise opens where they end.
-    resume: function(answers) { resumed = answers; },
+    // Where an attempt before left the learner, given by a course platform before the first
+    // run: a prediction exercise opens where its answers end, a target with the learner's
+    // inputs made again and its verdict as it was.
+    resume: function(where) { resumed = where; },
+    // Whether right of most meet a pass mark, in percent of most: the one comparison that the
+    // page's verdict, the status a platform is sent and the package's mastery score rest on.
+    passes: function(right, most, mark) { return right * 100 >= mark * most; },
     // Whether an exercise that has ended reached its pass mark: its score (the steps predicted
     // wholly right of those to predict; a target, 1 of 1 once reached) against the mark. Null
     // where it has no pass mark or has not ended.
@@ -284,7 +296,7 @@ var Lesson = (function() {
       if (!ex || !ex.ended || ex.exercise.passMark === null) return null;
       var predict = ex.kind === 'predict';
       var right = predict ? scoreOf(ex).right : ex.reachedIn !== null ? 1 : 0, most = predict ? ex.exercise.steps : 1;
-      return right * 100 >= ex.exercise.passMark * most;
+      return lesson.passes(right, most, ex.exercise.passMark);
     },
     ended: function() { set({enabled: false, ended: true}); },
     stopped: function() { set({enabled: false}); },
@@ -364,9 +376,15 @@ var Lesson = (function() {
       var was = state.exercise, again = was && was.exercise === exercise && was.mode === mode && exercise.kind === 'predict';
       state.exercise = exercise ? {exercise: exercise, kind: exercise.kind, mode: mode, fields: [], reached: false,
                                    inputs: 0, teacherInputs: exercise.teacherInputs, replaying: false,
-                                   reachedIn: null, gaveUp: again ? was.gaveUp : false, picture: null,
+                                   reachedIn: null, gaveUp: again ? was.gaveUp : false, picture: null, resumed: false,
                                    answers: again ? was.answers : [], ended: again ? was.ended : false} : null;
       if (exercise) state.run.exerciseStart(exercise);
+      // The learner's session of a launch before, replayed from the program's start: once, for
+      // the first attempt at a target; one that the run refuses is left, and the attempt starts afresh.
+      if (exercise && resumed && resumed.attempt && !resumed.taken && mode === 'attempt' && exercise.kind === 'reach') {
+        resumed.taken = state.run.exerciseResume(JSON.stringify(resumed.attempt), resumed.reachedIn);
+        if (!resumed.taken) resumed = null;
+      }
       if (exercise && exercise.kind === 'predict') {
         if (!state.stepping) lesson.setStepping(true);
         Object.assign(state, {predicting: true, score: scoreOf(state.exercise), answer: null});
@@ -390,7 +408,8 @@ var Lesson = (function() {
                             captureAsked: false, frame: null, replay: {replays: false, notes: [], endNotes: []},
                             walk: null, pastEnd: null, dropped: null});
       if (state.exercise && state.exercise.kind !== 'predict')
-        Object.assign(state.exercise, {fields: [], picture: null, reached: false, reachedIn: null, gaveUp: false, ended: false});
+        Object.assign(state.exercise, {fields: [], picture: null, reached: false, reachedIn: null, gaveUp: false, ended: false,
+                                       resumed: false});
     },
 
     // What GLUT tells the page, into the state.

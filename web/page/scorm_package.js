@@ -23,6 +23,26 @@ var ScormPackage = (function() {
     }).replace(/[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/g, '');
   }
 
+  // A score in SCORM 1.2's terms, right of most: score.raw and score.max, CMIDecimals that
+  // platforms read from 0 to 100. Up to 100 steps, the counts themselves; past 100, of 100, raw
+  // rounded down to hundredths. Rounded down, every count keeps a value of its own, in order (a
+  // step is 0.01 of 100 at least, as a session has 10 000 calls at most), so that a platform's
+  // comparison of raw with the mastery score (the score of the fewest right that pass) says
+  // what the page's own does.
+  function score(right, most) {
+    if (most <= 100) return {raw: String(right), max: String(most)};
+    var hundredths = Math.floor(10000 * right / most), rest = hundredths % 100;
+    var raw = String((hundredths - rest) / 100) + (rest ? '.' + String(rest).padStart(2, '0').replace(/0$/, '') : '');
+    return {raw: raw, max: '100'};
+  }
+  // The fewest right of most that meet the pass mark, as the lesson compares them.
+  function fewestPassing(most, mark) {
+    var right = Math.min(most, Math.ceil(mark * most / 100));
+    while (right > 0 && Lesson.passes(right - 1, most, mark)) right--;
+    while (right < most && !Lesson.passes(right, most, mark)) right++;
+    return right;
+  }
+
   // The page's markup: the pieces between its elements' texts, kept deflated in #page-self.
   function markup() {
     var self = document.getElementById('page-self');
@@ -53,12 +73,12 @@ var ScormPackage = (function() {
   // The manifest: one organization, one item titled by the teacher's note, its mastery score
   // where a pass mark is set (in the score's own units, as the platform compares them), and one
   // resource, the launch page, listing every file.
-  // The score's maximum is the steps to predict, or 1 for a target reached (platform.js).
+  // The score is of the steps to predict, or of 1 for a target reached (platform.js).
   function manifest(exercise, files) {
     var title = String(exercise.note || '').trim().slice(0, kMostTitle) || 'ring-scene';
     var most = exercise.kind === 'predict' ? exercise.session.calls.length : 1;
     var mastery = typeof exercise.passMark != 'number' ? '' :
-        '\n        <adlcp:masteryscore>' + Math.ceil(exercise.passMark * most / 100) + '</adlcp:masteryscore>';
+        '\n        <adlcp:masteryscore>' + score(fewestPassing(most, exercise.passMark), most).raw + '</adlcp:masteryscore>';
     return '<?xml version="1.0" encoding="UTF-8"?>\n' +
         '<manifest identifier="ring-scene-exercise" version="1.0"\n' +
         '    xmlns="http://www.imsproject.org/xsd/imscp_rootv1p1p2"\n' +
@@ -91,6 +111,7 @@ var ScormPackage = (function() {
 
   return {
     file: kFile,
+    score: score,
     // A promise of the package's bytes for an exercise's text (web/lesson/exercise.js's format,
     // made and checked by the program); of null where the page cannot write itself.
     write: function(text) {
