@@ -227,6 +227,88 @@ test('the keyboard stays on the timeline\'s controls, Alt keys step from the can
   assert.match(drag, /^Waiting, oldest first: keyboard '\+' \(43\) at \d+, \d+; mouse GLUT_LEFT_BUTTON GLUT_DOWN at 200, 100; motion at 210, 100; motion at 220, 100; motion at 230, 100; mouse GLUT_LEFT_BUTTON GLUT_UP at 230, 100; special GLUT_KEY_LEFT \(100\) at 230, 100\. A frame is asked for\.$/, drag);
 });
 
+// A lesson's key held, as a keyboard holds it: Alt down, the key's first keydown and its
+// repeats, each sent without waiting for the page (a keyboard does not wait), then the release.
+// The page's own record of it: each step line it drew (as the learner sees it change), the
+// browser's frames, and where the release came in both.
+async function holdAlt(page, key, repeats) {
+  await page.evaluate(() => {
+    const where = document.getElementById('timeline-where');
+    const held = window.heldKey = { lines: [where.textContent], frames: 0, repeats: 0, released: null };
+    if (!window.heldKeyWatched) {
+      window.heldKeyWatched = true;
+      new MutationObserver(() => {
+        const h = window.heldKey;
+        if (where.textContent !== h.lines[h.lines.length - 1]) h.lines.push(where.textContent);
+      }).observe(where, { childList: true, characterData: true, subtree: true });
+      // Heard after the page's own listeners: what the release made is drawn by then.
+      window.addEventListener('keydown', (e) => { if (e.repeat) window.heldKey.repeats++; }, true);
+      window.addEventListener('keyup', (e) => {
+        const h = window.heldKey;
+        if (e.key !== 'Alt' && h.released === null) h.released = { lines: h.lines.length, frames: h.frames };
+      }, true);
+    }
+    const frame = () => {
+      if (window.heldKey !== held) return;
+      held.frames++;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  await page.keyboard.down('Alt');
+  const sent = [];
+  for (let k = 0; k <= repeats; k++) sent.push(page.keyboard.down(key));
+  sent.push(page.keyboard.up(key));
+  await Promise.all(sent);
+  await page.keyboard.up('Alt');
+}
+
+// A held Alt+Left or Alt+Right moves the timeline as fast as the key repeats, never faster than
+// the page draws (a step drawn a frame at most, for the latest repeat), and stands, once let
+// go, at the step its repeats asked for: the next key's step is the only one drawn after the
+// release. Alt+Right held past the newest step of a paused program stops there.
+test('a held Alt+Left or Alt+Right keeps up with its repeats and stops where it is let go', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await drain(page, 250);
+  // Paused, with nothing waiting: past the newest step there is nothing to step.
+  await page.focus('#canvas');
+  await page.keyboard.press(' ');
+  await waitInPage(page, 'the space waiting', () => /keyboard ' '/.test(document.getElementById('step-queue').textContent));
+  await drain(page, 0);
+  const newest = await info(page), record = await state(page);
+  const line = (n) => `Step ${n} of ${newest.count}`;
+  const shown = () => page.evaluate(() => [document.getElementById('timeline-where').textContent,
+    document.getElementById('timeline-slider').value, Module.timelineInfo().count]);
+  const cases = [
+    { key: 'ArrowLeft', repeats: 150, to: newest.count - 151, fence: 'ArrowRight', then: newest.count - 150 },
+    { key: 'ArrowRight', repeats: 300, to: newest.count, fence: 'ArrowLeft', then: newest.count - 1 },
+  ];
+  for (const c of cases) {
+    const what = `Alt+${c.key.slice(5)} held for ${c.repeats} repeats`;
+    await holdAlt(page, c.key, c.repeats);
+    await waitInPage(page, `${what}: the page standing at step ${c.to}`, ([text, to]) =>
+      document.getElementById('timeline-where').textContent === text && Module.timelineInfo().position === to, [line(c.to), c.to]);
+    assert.deepEqual(await shown(), [line(c.to), String(c.to), newest.count], `${what}: the step line, the slider and the steps`);
+    // The fence: one press of the other key, its step known.
+    await page.keyboard.down('Alt');
+    await page.keyboard.press(c.fence);
+    await page.keyboard.up('Alt');
+    await waitInPage(page, `${what}: Alt+${c.fence.slice(5)} after it`, (text) =>
+      document.getElementById('timeline-where').textContent === text, line(c.then));
+    const held = await page.evaluate(() => window.heldKey);
+    assert.equal(held.repeats, c.repeats, `${what}: the repeats the page heard`);
+    assert.deepEqual(held.lines.slice(held.released.lines), [line(c.then)], `${what}: steps drawn after the release`);
+    assert.equal(held.lines[held.released.lines - 1], line(c.to), `${what}: the step the release drew`);
+    // A step drawn a frame at most, one for the first keydown and one for the release.
+    assert.ok(held.released.lines - 1 <= held.released.frames + 2,
+      `${what}: ${held.released.lines - 1} steps drawn in ${held.released.frames} frames: ${held.lines.slice(0, 12).join(', ')} ...`);
+  }
+  // No step made or dropped: the newest step as it was.
+  await goTo(page, 'timeline-last');
+  assert.deepEqual([await info(page), await state(page)], [newest, record], 'the newest step after the held keys');
+});
+
 // Each kind of input skipped in turn gives the record of the same session without it, replayed
 // in a page that never received it; Undo skip gives the record back.
 test('skipping an input gives the newest record of the session without it, and Undo skip the record with it', async (t) => {

@@ -255,47 +255,80 @@ var TimelinePanel = (function() {
     event.preventDefault();
     ask(act, event.repeat);
   });
-  // A held key repeats faster than its steps can be drawn: its repeats of one frame are made
-  // together at the next, and drawn once; the moves back and the jumps among them add up to
-  // one jump, so that the timeline stands where the last key asked as soon as it is let go. A
-  // key pressed once acts at once, unless repeats wait before it.
-  var keyed = {acts: [], frame: null};
+  // A held key repeats faster than its steps can be drawn: each repeat only moves the request,
+  // the step to stand at and the Next presses still to make past it (at the newest step Next
+  // makes new steps, and while predicting each Next is a step of its own), and the next frame
+  // goes there, drawn once; its new steps are made a slice at a time, so that the page hears
+  // every repeat in between. Let go, the key's request is made at once, a slice of new steps at
+  // most, and nothing moves after it. A key pressed once acts at once, unless repeats wait.
+  var kSliceMs = 30;
+  var keyed = {to: null, nexts: 0, frame: null};
   function ask(act, repeated) {
-    if (!repeated && !keyed.acts.length) return Lesson[act]();
-    keyed.acts.push(act);
-    if (keyed.frame === null) keyed.frame = requestAnimationFrame(keyedSteps);
-  }
-  function keyedSteps() {
-    var acts = keyed.acts, run = Lesson.state.run;
-    keyed.acts = [];
-    keyed.frame = null;
-    if (!run || !run.timelineInfo) return;
-    Lesson.together(function() {
-      var info = run.timelineInfo(), target = info.position;
-      var jump = function() {
-        if (target !== run.timelineInfo().position) Lesson.go(target);
-      };
-      acts.forEach(function(act) {
-        info = run.timelineInfo();
-        if (act === 'back') {
-          if (!info.ended) target = Math.max(0, target - 1);
-        } else if (act === 'first') {
-          target = 0;
-        } else if (act === 'last') {
-          target = info.count;
-        } else {
-          jump();
-          Lesson.next();
-          target = run.timelineInfo().position;
-        }
-      });
-      jump();
+    if (!repeated && keyed.to === null) return Lesson[act]();
+    fold(act, Lesson.state.run.timelineInfo());
+    if (keyed.frame === null) keyed.frame = requestAnimationFrame(function() {
+      keyed.frame = null;
+      walk();
     });
   }
+  function fold(act, info) {
+    var to = keyed.to === null ? info.position : keyed.to;
+    if (act === 'first' || act === 'last') {
+      to = act === 'first' ? 0 : info.count;
+      keyed.nexts = 0;
+    } else if (act === 'back') {
+      if (keyed.nexts) keyed.nexts--;
+      else if (!info.ended) to = Math.max(0, to - 1);
+    } else if (!keyed.nexts && to < info.count && !Lesson.state.predicting) {
+      to++;
+    } else {
+      keyed.nexts++;
+    }
+    keyed.to = to;
+  }
+  // The request made, for a slice's time: the jump, then the Next presses; the rest, if any,
+  // at the next frame, unless the key was let go.
+  function walk(released) {
+    var run = Lesson.state.run;
+    if (!run || !run.timelineInfo || keyed.to === null) return forget();
+    var until = performance.now() + kSliceMs;
+    Lesson.together(function() {
+      var to = Math.min(keyed.to, run.timelineInfo().count);
+      if (to !== run.timelineInfo().position) Lesson.go(to);
+      while (keyed.nexts > 0 && performance.now() < until) {
+        var before = run.timelineInfo();
+        keyed.nexts--;
+        Lesson.next();
+        var after = run.timelineInfo();
+        if (after.position === before.position && after.count === before.count) keyed.nexts = 0; // nothing to step
+      }
+      keyed.to = run.timelineInfo().position;
+    });
+    if (keyed.nexts > 0 && !released) keyed.frame = requestAnimationFrame(function() {
+      keyed.frame = null;
+      walk();
+    });
+    else forget();
+  }
+  function forget() {
+    if (keyed.frame !== null) cancelAnimationFrame(keyed.frame);
+    keyed.to = null;
+    keyed.nexts = 0;
+    keyed.frame = null;
+  }
+  // Let go: the lesson's key (or Alt under it), or the page losing the keyboard.
+  var kKeyedKeys = {ArrowLeft: true, ArrowRight: true, Home: true, End: true, Alt: true, ',': true, '.': true};
+  window.addEventListener('keyup', function(event) {
+    if (kKeyedKeys[event.key] && keyed.to !== null) walk(true);
+  }, true);
+  window.addEventListener('blur', function() {
+    if (keyed.to !== null) walk(true);
+  });
 
   return Page.add({
     show: show,
     reset: function() {
+      forget();
       s.compare = null;
       s.scrolled = null;
       list.textContent = '';
