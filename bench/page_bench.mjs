@@ -17,6 +17,8 @@
 //     (script, style, layout) beside a free frame's, and Play at no delay, its steps a second
 //     against the browser's frames a second while held (RING_SCENE_BENCH_WALK=1: the time it
 //     takes to walk the whole session);
+//   - a key held on the timeline: Alt+Left, then Alt+Right, 200 repeats at a keyboard's pace,
+//     the time from the release until the page stands at the last step asked for;
 //   - the page's start: the page's scripts' time before the first contentful paint (Chromium);
 //     from the document being whole to the first frame over five loads from
 //     disk, and from the last byte to the first frame over a server that pauses a second inside
@@ -28,6 +30,7 @@
 //   node bench/page_bench.mjs PAGE.html [seconds]
 //   RING_SCENE_BENCH_ONLY=lesson node bench/page_bench.mjs ...   the lesson's pace and the start's
 //                                                                scripts alone
+//   RING_SCENE_BENCH_ONLY=keys node bench/page_bench.mjs ...     a held key on the timeline alone
 import { pathToFileURL } from 'node:url';
 import { pageParts, startSlowServer } from '../tests/browser/support/slow_server.mjs';
 import { deflateSync } from 'node:zlib';
@@ -63,9 +66,15 @@ for (const name of browserNames) {
 const browser = await launchBrowser(name);
 const row = (text) => console.log(`${name} ${text}`);
 try {
+  // RING_SCENE_BENCH_ONLY=keys: a held key on the timeline alone.
+  if (process.env.RING_SCENE_BENCH_ONLY === 'keys') {
+    await heldKeys(browser, row);
+    continue;
+  }
   // RING_SCENE_BENCH_ONLY=lesson: the lesson's pace and the scripts before the first paint alone.
   if (process.env.RING_SCENE_BENCH_ONLY === 'lesson') {
     await lessonPace(browser, row, null);
+    await heldKeys(browser, row);
     const scripts = [];
     for (let k = 0; k < 5; k++) scripts.push(await beforePaint(browser.browser));
     row(`page scripts' time before the first contentful paint over 5 loads: ${scripts.includes(null) ? 'n/a (no trace)' : `${Math.min(...scripts).toFixed(0)} to ${Math.max(...scripts).toFixed(0)} ms`}`);
@@ -131,6 +140,7 @@ try {
   }
   await timeline(browser, row, page);
   await lessonPace(browser, row, running.cpu === null ? null : 1000 * running.cpu / running.framesDrawn);
+  await heldKeys(browser, row);
   await start(browser, row);
 } finally {
   await browser.close();
@@ -315,6 +325,60 @@ async function lessonPace(browser, row, freeFrameCpu) {
     }));
     row(`page Play at no delay walking the session, Events view shown: ${walked.steps} steps in ${walked.seconds.toFixed(1)} s`);
   }
+  await page.close();
+}
+
+// A held key on the timeline: the session of 2 000 steps opened at step 400 held in step mode,
+// the keyboard on the canvas; Alt+Left held for 200 repeats as a keyboard sends them (a
+// keydown every 30 ms, repeat set after the first), then let go, and Alt+Right likewise back:
+// the time from the release until the page stands at the step the last repeat asked for (the
+// step line says it), and the steps the timeline drew meanwhile (its step line written).
+async function heldKeys(browser, row) {
+  const kAt = 400, kRepeats = 200, kEvery = 30;
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(pageFile).href);
+  await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+  const fragment = await page.evaluate((text) => Module.sessionLink(text), session2000());
+  await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step&at=${kAt}`);
+  await waitInPage(page, `the walk to step ${kAt}`, (n) => window.Module?.timelineInfo && Module.timelineInfo().position === n &&
+    document.getElementById('timeline-where').textContent.startsWith(`Step ${n} of`) && !document.getElementById('step-next').disabled, kAt, 120_000);
+  await page.focus('#canvas');
+  await page.evaluate(() => {
+    window.heldDrawn = { lines: 0, repeats: 0 };
+    new MutationObserver(() => {
+      window.heldDrawn.lines++;
+      window.heldDrawn.drawnAt = performance.now();
+    }).observe(document.getElementById('timeline-where'), { childList: true, characterData: true, subtree: true });
+    window.addEventListener('keydown', (e) => { if (e.repeat) window.heldDrawn.repeats++; }, true);
+    window.addEventListener('keyup', (e) => {
+      if (e.key !== 'Alt') Object.assign(window.heldDrawn, { released: performance.now(), heardAt: Date.now() });
+    }, true);
+  });
+  const parts = [];
+  for (const [key, to] of [['ArrowLeft', kAt - kRepeats], ['ArrowRight', kAt]]) {
+    await page.evaluate(() => { Object.assign(window.heldDrawn, { lines: 0, repeats: 0, released: null, drawnAt: 0 }); });
+    await page.keyboard.down('Alt');
+    // Sent at the keyboard's pace whatever the page does, as a keyboard's repeats come: each
+    // keydown is not waited for before the next is sent.
+    const t0 = Date.now(), sent = [];
+    for (let k = 0; k < kRepeats; k++) {
+      const wait = t0 + k * kEvery - Date.now();
+      if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+      sent.push(page.keyboard.down(key));
+    }
+    const held = Date.now() - t0, releasedAt = Date.now();
+    sent.push(page.keyboard.up(key));
+    await Promise.all(sent);
+    await page.keyboard.up('Alt');
+    // The release as sent and as the page heard it (both the machine's clock), and the step line
+    // written last, at the step asked for, from the page's hearing the release (0: by then).
+    const stood = await waitInPage(page, `standing at step ${to}`, (to) => Module.timelineInfo().position === to &&
+      document.getElementById('timeline-where').textContent.startsWith(`Step ${to} of`) && window.heldDrawn.released !== null &&
+      { ...window.heldDrawn, drawn: Math.max(0, window.heldDrawn.drawnAt - window.heldDrawn.released) }, to, 120_000);
+    parts.push(`Alt+${key.slice(5)} held ${(held / 1000).toFixed(1)} s (${stood.repeats} repeats): the release heard ` +
+      `${stood.heardAt - releasedAt} ms after it was sent, standing at step ${to} ${stood.drawn.toFixed(0)} ms after that; ${stood.lines} step lines drawn`);
+  }
+  row(`page a held key on the timeline, ${kRepeats} keydowns ${kEvery} ms apart from step ${kAt} of the 2 000-step session: ${parts.join('; ')}`);
   await page.close();
 }
 
