@@ -41,6 +41,32 @@ test('the page speaks the address\'s language, else the one chosen, else the bro
   await page.evaluate(() => localStorage.removeItem('ring-scene-language'));
 });
 
+// What can wait does: before the page starts its program (after its first paint) it makes no
+// number formatter, plural rule or text segmenter, each of which starts the browser's Intl;
+// and it reads the language kept from a choice on the page only where the address names none.
+test('before its program starts, the page starts no Intl, and reads the kept language only where the address names none', async (t) => {
+  const watch = (p) => p.evaluateOnNewDocument(() => {
+    window.startedEarly = [];
+    const early = (what) => {
+      if (!performance.getEntriesByName('program-start').length) window.startedEarly.push(what);
+    };
+    for (const name of ['NumberFormat', 'PluralRules', 'Segmenter']) {
+      if (Intl[name]) Intl[name] = new Proxy(Intl[name], { construct: (made, args) => (early(`Intl.${name}`), Reflect.construct(made, args)) });
+    }
+    const getItem = Storage.prototype.getItem;
+    Storage.prototype.getItem = function (key) {
+      early(`stored ${key}`);
+      return getItem.call(this, key);
+    };
+  });
+  const cases = [{ address: '', early: ['stored ring-scene-language'] }, { address: '?lang=fr', early: [] }, { address: '#lang=en', early: [] }];
+  for (const c of cases) {
+    const { page } = await browser.open(t, { url: pageUrl + c.address, beforeLoad: watch });
+    assert.deepEqual(await page.evaluate(() => window.startedEarly), c.early, c.address || 'no language in the address');
+    await page.close();
+  }
+});
+
 test('in each language every word of the page comes from that language\'s table, and switching restarts nothing', async (t) => {
   const { page } = await browser.open(t, { beforeLoad: speaking(['en-GB']) });
   await page.click('#events-toggle');

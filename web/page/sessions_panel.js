@@ -95,8 +95,11 @@ var SessionsPanel = (function() {
   // a reader sees (an emoji is one, however many code units it takes), as its label says, and
   // the field stops at the most a session's note holds.
   var noteField = document.getElementById('note-text'), noteLanguage = document.getElementById('note-language');
-  var segmenter = typeof Intl.Segmenter == 'function' ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
+  // Made when a note is first counted: making one starts the browser's Intl, which would
+  // otherwise hold the page's first paint.
+  var segmenter;
   function characters(text) {
+    if (segmenter === undefined) segmenter = typeof Intl.Segmenter == 'function' ? new Intl.Segmenter(undefined, {granularity: 'grapheme'}) : null;
     return segmenter ? Array.from(segmenter.segment(text), function(g) { return g.segment; }) : Array.from(text);
   }
   var kMostNote = 500;
