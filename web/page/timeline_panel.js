@@ -295,7 +295,8 @@ var TimelinePanel = (function() {
     Lesson.together(function() {
       var to = Math.min(keyed.to, run.timelineInfo().count);
       if (to !== run.timelineInfo().position) Lesson.go(to);
-      while (keyed.nexts > 0 && performance.now() < until) {
+      // One Next at least, however long the jump took.
+      for (var made = 0; keyed.nexts > 0 && (made === 0 || performance.now() < until); made++) {
         var before = run.timelineInfo();
         keyed.nexts--;
         Lesson.next();
