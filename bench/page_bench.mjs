@@ -351,18 +351,25 @@ async function lessonPace(browser, row, freeFrameCpu) {
 
   if (process.env.RING_SCENE_BENCH_WALK === '1') {
     const walker = await heldWithViews(browser, false);
-    const walked = await walker.evaluate(() => new Promise((resolve) => {
+    // Longer than one call to the page may last: started in one, its end waited for.
+    await walker.evaluate(() => {
       const slider = document.getElementById('step-delay');
       slider.value = '0';
       slider.dispatchEvent(new Event('input'));
       const t0 = performance.now();
       document.getElementById('step-play').click();
       const check = () => {
-        if (document.getElementById('step-play').getAttribute('aria-pressed') === 'true' && Module.timelineInfo().replaying) return setTimeout(check, 50);
-        resolve({ seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count });
+        if (Module.timelineInfo().replaying) return setTimeout(check, 50);
+        window.walked = { seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count };
       };
       setTimeout(check, 50);
-    }));
+    });
+    let walked = null;
+    for (const bound = Date.now() + 1_800_000; !walked && Date.now() < bound;) {
+      await new Promise((r) => setTimeout(r, 500));
+      walked = await walker.evaluate(() => window.walked || null);
+    }
+    if (!walked) throw new Error('Play did not walk to the session\'s end within 30 minutes');
     row(`page Play at no delay walking the session, Events view shown: ${walked.steps} steps in ${walked.seconds.toFixed(1)} s`);
     await walker.close();
   }
