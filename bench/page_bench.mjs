@@ -13,10 +13,12 @@
 //     step mode, the main-thread time of a jump to its start, its middle and its end, side by
 //     side with one Next, each the median of five; and what the timeline keeps, and the page's
 //     JavaScript heap (Chromium), before and after a free run, as bytes a step and an hour;
-//   - the lesson's pace on that session held in step mode, every view open: a step's page work
-//     (script, style, layout) beside a free frame's, and Play at no delay, its steps a second
-//     against the browser's frames a second while held (RING_SCENE_BENCH_WALK=1: the time it
-//     takes to walk the whole session);
+//   - the lesson's pace on that session held in step mode: with every view open, a step's page
+//     work (script, style, layout), apart from the program's handler calls in it (its frame:
+//     the emulation's WebGL calls and the wait of its glGetError), beside a free frame's; and
+//     with the Events view shown, Play at no delay, its steps a second against the browser's
+//     frames a second while held (RING_SCENE_BENCH_WALK=1: the time it takes to walk the whole
+//     session);
 //   - a key held on the timeline: Alt+Left, then Alt+Right, 200 repeats at a keyboard's pace,
 //     the time from the release until the page stands at the last step asked for;
 //   - the page's start: the page's scripts' time before the first contentful paint (Chromium);
@@ -238,51 +240,92 @@ async function timeline(browser, row, running) {
 }
 
 // The page's own work (script, style and layout, as Chromium counts them) of its metrics over a
-// function's run; null where the browser counts none (Firefox).
+// function's run, and the main thread's whole busy time (its tasks: paint too); null where the
+// browser counts none (Firefox).
 async function pageWork(page, run) {
   if (/firefox/i.test(await page.browser().version())) return { value: await run(), work: null };
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
   const read = async () => {
     const m = new Map((await cdp.send('Performance.getMetrics')).metrics.map((x) => [x.name, x.value]));
-    return { script: m.get('ScriptDuration'), style: m.get('RecalcStyleDuration'), layout: m.get('LayoutDuration') };
+    return { script: m.get('ScriptDuration'), style: m.get('RecalcStyleDuration'), layout: m.get('LayoutDuration'), task: m.get('TaskDuration') };
   };
   const a = await read();
   const value = await run();
   const b = await read();
   await cdp.detach();
-  return { value, work: { script: 1000 * (b.script - a.script), style: 1000 * (b.style - a.style), layout: 1000 * (b.layout - a.layout) } };
+  const ms = (k) => 1000 * (b[k] - a[k]);
+  return { value, work: { script: ms('script'), style: ms('style'), layout: ms('layout'), task: ms('task') } };
+}
+
+// The program's own handler calls over a function's run in the page, as the page's script time
+// counts them: each from GLUT's 'call' to its 'called' (a frame's is the display handler, the
+// emulation's WebGL calls under it, and its glGetError, which waits for the GPU's work before
+// it, the page's raster among it), in ms: {frames, framesMs, others, othersMs}.
+function handlerTimes(run) {
+  const times = { frames: 0, framesMs: 0, others: 0, othersMs: 0 };
+  let began = null;
+  const stop = Module.glutSubscribe((m) => {
+    if (m.type === 'call') began = performance.now();
+    if (m.type !== 'called' || began === null) return;
+    const ms = performance.now() - began, frame = m.event.what === 'display';
+    times[frame ? 'frames' : 'others']++;
+    times[frame ? 'framesMs' : 'othersMs'] += ms;
+    began = null;
+  });
+  return Promise.resolve(run()).then((value) => { stop(); return { value, times }; });
+}
+
+// The session of 2 000 steps held in step mode at 1 280 x 800 with the Events view shown (the
+// step's view, its code and its record open with step mode; the frame's view opens with the
+// first frame a step draws), and with predictions too where every view is asked for.
+async function heldWithViews(browser, predicting) {
+  const page = await heldSession(browser, { width: 1280, height: 800 });
+  await page.evaluate((predicting) => {
+    document.getElementById('events-toggle').click();
+    if (predicting) document.getElementById('predict-toggle').click();
+  }, predicting);
+  return page;
 }
 
 // The lesson's pace, on the session of 2 000 steps held in step mode at 1 280 x 800, every view
 // open: a step's page work (Next, up to the next two frames, which draw it and scroll to it),
-// beside a free frame's; Play at no delay, its steps a second against the browser's frames a
-// second while the program is held, in the same page; and, with RING_SCENE_BENCH_WALK=1, the
-// time Play takes to walk the whole session.
+// apart from the program's own handler calls in it (its frame drawn above all), beside a free
+// frame's; Play at no delay with the Events view shown, its steps a second against the browser's
+// frames a second while the program is held, in the same page; and, with RING_SCENE_BENCH_WALK=1,
+// the time Play takes to walk the whole session from its start, on a page of its own.
 async function lessonPace(browser, row, freeFrameCpu) {
-  const page = await heldSession(browser, { width: 1280, height: 800 });
-  await page.evaluate(() => {
-    document.getElementById('events-toggle').click();
-    document.getElementById('predict-toggle')?.click();
-  });
+  const page = await heldWithViews(browser, true);
   const kSteps = 40;
-  const { value: wall, work } = await pageWork(page, () => page.evaluate(async (n) => {
+  const { value: { value: wall, times }, work } = await pageWork(page, () => page.evaluate(async (n, handlerTimesText) => {
+    const handlerTimes = new Function(`return (${handlerTimesText})`)();
     const wait = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    let sync = 0;
-    for (let k = 0; k < n; k++) {
-      const t0 = performance.now();
-      document.getElementById('step-next').click();
-      sync += performance.now() - t0;
-      await wait();
-    }
-    return sync / n;
-  }, kSteps));
-  const perStep = work ? `script ${(work.script / kSteps).toFixed(2)} ms, style ${(work.style / kSteps).toFixed(2)} ms, layout ` +
-    `${(work.layout / kSteps).toFixed(2)} ms: ${((work.script + work.style + work.layout) / kSteps).toFixed(2)} ms` : 'n/a (not told over WebDriver BiDi)';
-  row(`page a step's page work over ${kSteps} Next on that session, every view open: ${perStep}; the click's own main-thread time ` +
-    `${wall.toFixed(2)} ms; a free frame's main-thread CPU ${freeFrameCpu === null ? 'n/a' : `${freeFrameCpu.toFixed(2)} ms`}`);
+    return handlerTimes(async () => {
+      let sync = 0;
+      for (let k = 0; k < n; k++) {
+        const t0 = performance.now();
+        document.getElementById('step-next').click();
+        sync += performance.now() - t0;
+        await wait();
+      }
+      return sync / n;
+    });
+  }, kSteps, handlerTimes.toString()));
+  const program = times.framesMs + times.othersMs;
+  const perStep = (ms) => (ms / kSteps).toFixed(2);
+  const own = work ? `script ${perStep(work.script - program)} ms, style ${perStep(work.style)} ms, layout ${perStep(work.layout)} ms: ` +
+    `${perStep(work.script - program + work.style + work.layout)} ms` : 'n/a (not told over WebDriver BiDi)';
+  row(`page a step's page work over ${kSteps} Next on that session, every view open, less the program's handlers: ${own}; ` +
+    `the program's handlers ${perStep(program)} ms a step (${times.frames} frames, ${(times.framesMs / Math.max(1, times.frames)).toFixed(2)} ms each; ` +
+    `${times.others} other calls, ${(times.othersMs / Math.max(1, times.others)).toFixed(2)} ms each)` +
+    (work ? `; with them, script ${perStep(work.script)} ms; the main thread's busy time (paint too) ${perStep(work.task)} ms` : '') +
+    `; the click's own main-thread time ${wall.toFixed(2)} ms; a free frame's main-thread CPU ${freeFrameCpu === null ? 'n/a' : `${freeFrameCpu.toFixed(2)} ms`}`);
 
+  // Play stops before each input that the learner is asked to predict: it plays with the
+  // Events view shown, predictions off.
   const pace = await page.evaluate((s) => new Promise((resolve) => {
+    const predict = document.getElementById('predict-toggle');
+    if (predict.checked) predict.click();
     let count = 0;
     const t0 = performance.now();
     const tick = () => {
@@ -292,40 +335,54 @@ async function lessonPace(browser, row, freeFrameCpu) {
       const slider = document.getElementById('step-delay');
       slider.value = '0';
       slider.dispatchEvent(new Event('input'));
+      // The browser's frames while Play runs, beside its steps.
+      let frames = 0;
+      const frame = () => {
+        frames++;
+        if (document.getElementById('step-play').getAttribute('aria-pressed') === 'true') requestAnimationFrame(frame);
+      };
       const s0 = Module.timelineInfo().position, t1 = performance.now();
       document.getElementById('step-play').click();
+      requestAnimationFrame(frame);
       setTimeout(() => {
-        const played = (Module.timelineInfo().position - s0) / ((performance.now() - t1) / 1000);
+        const elapsed = (performance.now() - t1) / 1000;
+        const played = (Module.timelineInfo().position - s0) / elapsed;
+        const stopped = !document.getElementById('step-play-waits').hidden;
         document.getElementById('step-play').click();
-        resolve({ held, played });
+        resolve({ held, played, framesPlaying: frames / elapsed, stopped });
       }, s * 1000);
     };
     requestAnimationFrame(tick);
   }), seconds);
-  row(`page Play at no delay, Events view shown: ${pace.played.toFixed(1)} steps a second; the browser's frames while held ` +
-    `${pace.held.toFixed(1)} a second: ${(pace.played / pace.held).toFixed(2)} of them`);
+  row(`page Play at no delay, Events view shown: ${pace.played.toFixed(1)} steps a second (the browser's frames meanwhile ` +
+    `${pace.framesPlaying.toFixed(1)} a second); the browser's frames while held ${pace.held.toFixed(1)} a second: ` +
+    `${(pace.played / pace.held).toFixed(2)} of them${pace.stopped ? ' (Play stopped at an input to predict: not its pace)' : ''}`);
+  await page.close();
 
   if (process.env.RING_SCENE_BENCH_WALK === '1') {
-    await page.goto('about:blank');
-    await page.goto(`${pathToFileURL(pageFile).href}#${fragment}&step`);
-    await waitInPage(page, 'the session held', () => window.Module?.timelineInfo && !document.getElementById('step-next').disabled &&
-      !document.getElementById('stepper').hidden);
-    const walked = await page.evaluate(() => new Promise((resolve) => {
-      document.getElementById('events-toggle').click();
+    const walker = await heldWithViews(browser, false);
+    // Longer than one call to the page may last: started in one, its end waited for.
+    await walker.evaluate(() => {
       const slider = document.getElementById('step-delay');
       slider.value = '0';
       slider.dispatchEvent(new Event('input'));
       const t0 = performance.now();
       document.getElementById('step-play').click();
       const check = () => {
-        if (document.getElementById('step-play').getAttribute('aria-pressed') === 'true' && Module.timelineInfo().replaying) return setTimeout(check, 50);
-        resolve({ seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count });
+        if (Module.timelineInfo().replaying) return setTimeout(check, 50);
+        window.walked = { seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count };
       };
       setTimeout(check, 50);
-    }));
+    });
+    let walked = null;
+    for (const bound = Date.now() + 1_800_000; !walked && Date.now() < bound;) {
+      await new Promise((r) => setTimeout(r, 500));
+      walked = await walker.evaluate(() => window.walked || null);
+    }
+    if (!walked) throw new Error('Play did not walk to the session\'s end within 30 minutes');
     row(`page Play at no delay walking the session, Events view shown: ${walked.steps} steps in ${walked.seconds.toFixed(1)} s`);
+    await walker.close();
   }
-  await page.close();
 }
 
 // A held key on the timeline: the session of 2 000 steps opened at step 400 held in step mode,

@@ -164,10 +164,11 @@ test('after a capture the fields tell the program\'s values from the experiment\
   const place = await placeOf(page, 'glTranslatef(', 'cube 3');
   const own = await page.$$eval(`#frame-calls li[data-place="${place}"] input`, (all) => all.map((i) => i.value));
   await typeInField(page, place, 0, '4');
-  await page.$eval('#frame-calls li', (li) => { li.dataset.before = 'yes'; });
-  await page.click('#frame-capture');
-  await waitInPage(page, 'the second capture\'s list', () => document.querySelector('#frame-calls li') &&
-    !document.querySelector('#frame-calls li[data-before]'));
+  // The list is written into where the frame's calls are the same: the capture is seen in its
+  // words, which wait for the next frame, then count its calls again.
+  const asked = await page.$eval('#frame-capture', (b) => { b.click(); return document.getElementById('frame-count').textContent; });
+  assert.equal(asked, 'The next frame drawn will be captured.', 'the second capture asked for');
+  await waitInPage(page, 'the second capture\'s list', () => /^onDisplay made \d+ calls/.test(document.getElementById('frame-count').textContent));
   await page.focus('#canvas');
   const first = await fieldSeen(page, place, 0), second = await fieldSeen(page, place, 1);
   assert.deepEqual([first.text, first.edited, second.text, second.edited], ['4', true, own[1], false], 'the fields after the capture');

@@ -74,7 +74,7 @@ var Controls = (function() {
         enabled = state.enabled;
         programControls.forEach(function(b) { b.disabled = !enabled; });
       }
-      pauseButton.setAttribute('aria-pressed', String(state.paused));
+      if (pauseButton.getAttribute('aria-pressed') !== String(state.paused)) pauseButton.setAttribute('aria-pressed', String(state.paused));
     },
     // A run starts with its controls disabled, until it is ready.
     reset: function() {

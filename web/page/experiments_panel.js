@@ -70,13 +70,17 @@ var ExperimentsPanel = (function() {
     if (e.depth) parts.push('glDepthFunc(' + kDepthNames[e.depth] + ')');
     var lines = state.frame && state.frame.lines;
     e.edited.forEach(function(c) { parts.push(Words.text('experiment.changed', {call: Words.callName(lines, c.place, c.name)})); });
-    var on = parts.length > 0;
-    document.getElementById('experiment-status').hidden = document.getElementById('experiment-undo').disabled = !on;
-    document.getElementById('experiment-text').textContent = on ? Words.text('experiment.status', {list: parts.join(Words.text('step.separator'))}) : '';
-    run.canvas.classList.toggle('experimenting', on);
-    switches.querySelectorAll('input').forEach(function(box) { box.checked = e.off.indexOf(Number(box.dataset.cap)) < 0; });
-    blend.value = String(e.blend);
-    depth.value = String(e.depth);
+    var on = parts.length > 0, undo = document.getElementById('experiment-undo');
+    Page.hide(document.getElementById('experiment-status'), !on);
+    if (undo.disabled !== !on) undo.disabled = !on;
+    Page.text(document.getElementById('experiment-text'), on ? Words.text('experiment.status', {list: parts.join(Words.text('step.separator'))}) : '');
+    if (run.canvas.classList.contains('experimenting') !== on) run.canvas.classList.toggle('experimenting', on);
+    switches.querySelectorAll('input').forEach(function(box) {
+      var checked = e.off.indexOf(Number(box.dataset.cap)) < 0;
+      if (box.checked !== checked) box.checked = checked;
+    });
+    if (blend.value !== String(e.blend)) blend.value = String(e.blend);
+    if (depth.value !== String(e.depth)) depth.value = String(e.depth);
   }
 
   // Undo: every experiment undone; the frame's fields follow the experiment's state.

@@ -96,48 +96,58 @@ var FramePanel = (function() {
 
   // The fields of each call as the experiment now stands: the experiment's values where it
   // changed the call (by Undo too), marked, else the program's; a refused field keeps its text
-  // and says why, and what the frame keeps instead.
+  // and says why, and what the frame keeps instead. Only what differs is written.
   function showFields(run) {
     if (!run.experimentState) return;
     var edited = {};
     run.experimentState().edited.forEach(function(c) { edited[c.place] = c.values; });
-    document.querySelectorAll('#frame-calls li[data-place]').forEach(function(item) {
-      var inputs = item.querySelectorAll('code input');
-      if (!inputs.length) return;
-      var values = edited[item.dataset.place] || null, now = JSON.stringify(values);
-      // Changed from elsewhere (Undo): the fields follow, and nothing refused is left.
-      var fresh = item.dataset.applied !== now;
-      item.dataset.applied = now;
-      inputs.forEach(function(input, k) {
+    fieldItems.forEach(function(item) {
+      var values = edited[item.place] || null, now = JSON.stringify(values);
+      // Changed from elsewhere (Undo), or a new frame: the fields follow, and nothing refused is
+      // left.
+      var fresh = item.element.dataset.applied !== now;
+      if (fresh) item.element.dataset.applied = now;
+      item.inputs.forEach(function(input, k) {
         var good = values ? values[k] : Number(input.dataset.own);
         if (fresh) delete input.dataset.bad;
-        input.dataset.good = String(good);
+        if (input.dataset.good !== String(good)) input.dataset.good = String(good);
         var bad = input.dataset.bad, mine = !Object.is(Math.fround(good), Math.fround(Number(input.dataset.own)));
-        if (!bad && (fresh || readNumber(input.value).value !== good)) input.value = numberText(good);
-        var words = document.getElementById(input.getAttribute('aria-describedby'));
-        if (bad) input.setAttribute('aria-invalid', 'true');
-        else input.removeAttribute('aria-invalid');
-        input.classList.toggle('edited', mine && !bad);
-        words.hidden = !bad && !mine;
-        words.textContent = bad ? Words.text('frame.field.' + bad, {text: input.dataset.typed, value: numberText(good)})
-                          : mine ? Words.text('frame.field.edited', {n: k + 1, value: numberText(Number(input.dataset.own))}) : '';
+        if (!bad && (fresh || readNumber(input.value).value !== good)) {
+          var text = numberText(good);
+          if (input.value !== text) input.value = text;
+        }
+        var words = item.said[k];
+        if (bad && input.getAttribute('aria-invalid') !== 'true') input.setAttribute('aria-invalid', 'true');
+        else if (!bad && input.hasAttribute('aria-invalid')) input.removeAttribute('aria-invalid');
+        if (input.classList.contains('edited') !== (mine && !bad)) input.classList.toggle('edited', mine && !bad);
+        Page.hide(words, !bad && !mine);
+        Page.text(words, bad ? Words.text('frame.field.' + bad, {text: input.dataset.typed, value: numberText(good)})
+                             : mine ? Words.text('frame.field.edited', {n: k + 1, value: numberText(Number(input.dataset.own))}) : '');
       });
     });
   }
 
-  function show(state) {
-    var run = state.run, frame = state.frame;
-    var view = document.getElementById('frame-view');
-    view.hidden = !frame && !state.captureAsked;
-    document.getElementById('frame-capture').setAttribute('aria-expanded', String(!view.hidden));
-    document.getElementById('frame-count').textContent =
-        state.captureAsked ? Words.text('frame.waiting') : frame ? Words.text('frame.count', {count: frame.calls.length}) : '';
-    var now = frame && frame.id + ' ' + Words.language;
-    if (!frame) return;
-    if (now === drawn) return showFields(run);
-    drawn = now;
+  // The list's items with fields, {element, place, inputs, said}, and what the list is made of:
+  // each call's depth, label, name and fields, in the page's language. A frame made of the same
+  // calls as the one shown (the next frame, its numbers changed) is written into the list shown,
+  // only its changed texts and numbers; another is written anew.
+  var fieldItems = [], made = null, items = [];
+  function madeOf(run, frame) {
+    return Words.language + '\n' + frame.lines.map(function(line, k) {
+      var call = frame.calls[k], fields = '';
+      if (run.experimentEditable && run.experimentEditable(call.name)) {
+        var pointed = call.name === 'glLightfv' || call.name === 'glMaterialfv';
+        fields = (pointed ? line.text.slice(0, line.text.indexOf('{') + 1) : '') + ' ' + (pointed ? call.args[2] : call.args).length;
+      }
+      return [line.depth, line.label || '', call.name, fields].join(' ');
+    }).join('\n');
+  }
+
+  function writeList(run, frame) {
     var list = document.getElementById('frame-calls');
     list.textContent = '';
+    fieldItems = [];
+    items = [];
     frame.lines.forEach(function(line, k) {
       var item = document.createElement('li'), code = document.createElement('code');
       item.dataset.depth = line.depth;
@@ -148,9 +158,11 @@ var FramePanel = (function() {
         var fields = editable(run, frame.lines, frame.calls[k], k, line);
         code = fields.code;
         said = fields.said;
+        fieldItems.push({element: item, place: k, inputs: Array.prototype.slice.call(code.querySelectorAll('input')), said: said});
       } else {
         code.textContent = line.text;
       }
+      items.push(code);
       item.append(code);
       if (line.label) {
         var label = document.createElement('span');
@@ -161,6 +173,44 @@ var FramePanel = (function() {
       said.forEach(function(words) { item.append(words); });
       list.append(item);
     });
+  }
+
+  // The next frame of the same calls: each line's text, and each field's number from the
+  // program, where they changed; its fields afresh, as in a list written anew.
+  function updateList(frame) {
+    var withFields = {};
+    fieldItems.forEach(function(item) { withFields[item.place] = item; });
+    frame.lines.forEach(function(line, k) {
+      var item = withFields[k];
+      if (!item) return Page.text(items[k], line.text);
+      var call = frame.calls[k], pointed = call.name === 'glLightfv' || call.name === 'glMaterialfv';
+      (pointed ? call.args[2] : call.args).forEach(function(v, n) {
+        var input = item.inputs[n];
+        if (input.dataset.own !== String(v)) input.dataset.own = String(v);
+      });
+      delete item.element.dataset.applied;
+    });
+  }
+
+  function show(state) {
+    var run = state.run, frame = state.frame;
+    var view = document.getElementById('frame-view'), capture = document.getElementById('frame-capture');
+    Page.hide(view, !frame && !state.captureAsked);
+    if (capture.getAttribute('aria-expanded') !== String(!view.hidden)) capture.setAttribute('aria-expanded', String(!view.hidden));
+    Page.text(document.getElementById('frame-count'),
+              state.captureAsked ? Words.text('frame.waiting') : frame ? Words.text('frame.count', {count: frame.calls.length}) : '');
+    var now = frame && frame.id + ' ' + Words.language;
+    if (!frame) return;
+    if (now !== drawn) {
+      drawn = now;
+      var shape = madeOf(run, frame);
+      if (shape === made) {
+        updateList(frame);
+      } else {
+        made = shape;
+        writeList(run, frame);
+      }
+    }
     showFields(run);
   }
 
@@ -172,7 +222,7 @@ var FramePanel = (function() {
   return Page.add({
     show: show,
     reset: function() {
-      drawn = null;
+      drawn = made = null;
       document.getElementById('frame-view').hidden = true;
       document.getElementById('frame-capture').setAttribute('aria-expanded', 'false');
     },

@@ -11,6 +11,27 @@ var Page = (function() {
   var each = function(method, arg) {
     panels.forEach(function(p) { if (p[method]) p[method](arg); });
   };
+  // The scrolls that the panels ask for while they draw, made once every panel has drawn:
+  // writing a scroll position lays the page out first, and a layout between two panels' writes
+  // would be made again for the second. Each is [element, top], top a number or a function
+  // that reads the layout; every read is made before the first scroll is written.
+  var scrolls = null;
+  var drawing = function(draw) {
+    if (scrolls) return draw();
+    scrolls = [];
+    try {
+      draw();
+    } finally {
+      var asked = scrolls;
+      scrolls = null;
+      asked.map(function(s) {
+        var top = typeof s[1] === 'function' ? s[1]() : s[1];
+        return [s[0], top, top === null ? null : s[0].scrollTop];
+      }).forEach(function(s) {
+        if (s[1] !== null && s[1] !== s[2]) s[0].scrollTop = s[1];
+      });
+    }
+  };
   return {
     // The page's data, written in by the build: the words of each language, and the version.
     data: JSON.parse(document.getElementById('page-data').textContent),
@@ -22,7 +43,21 @@ var Page = (function() {
       controller = lesson;
       return lesson;
     },
-    show: function(state) { each('show', state); },
+    show: function(state) { drawing(function() { each('show', state); }); },
+    // An element's text, and whether it is hidden, written only where they change: a write of
+    // the same text still makes the browser lay the element out again.
+    text: function(element, text) {
+      if (element.textContent !== text) element.textContent = text;
+    },
+    hide: function(element, hidden) {
+      if (element.hidden !== hidden) element.hidden = hidden;
+    },
+    // An element scrolled to top (a number, or a function that reads the layout and gives one,
+    // or null: no scroll), once the panels have drawn; at once outside their drawing.
+    scroll: function(element, top) {
+      if (scrolls) scrolls.push([element, top]);
+      else drawing(function() { scrolls.push([element, top]); });
+    },
     // What a panel opens, brought into sight, the page left scrolled by whole pixels: scrolled by
     // a fraction of one, the canvas would stand off the screen's pixel grid, and a browser may
     // then report a pointer a pixel off from where the picture shows it.
@@ -37,8 +72,10 @@ var Page = (function() {
     },
     redraw: function() {
       if (controller) controller.redraw();
-      each('redraw');
-      if (controller) each('show', controller.state);
+      drawing(function() {
+        each('redraw');
+        if (controller) each('show', controller.state);
+      });
     },
     start: function(run) { each('start', run); },
     // Every panel's Module callbacks, and the controller's, for a run.

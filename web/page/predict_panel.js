@@ -6,7 +6,9 @@
 var PredictPanel = (function() {
   var toggle = document.getElementById('predict-toggle');
   var form = document.getElementById('predict-form');
-  var s = {built: false, stepShown: null}; // the form built for this run; the step it was last reset for
+  // The form built for this run; the step it was last reset for; the marks shown, by their
+  // step and language.
+  var s = {built: false, stepShown: null, resultShown: null};
 
   function build(run) {
     if (s.built || !run || !run.handlerNames) return;
@@ -43,8 +45,8 @@ var PredictPanel = (function() {
     if (state.predicting) build(run);
     // An exercise turns predictions on by itself.
     toggle.checked = state.predicting;
-    document.getElementById('predict-score').textContent = state.predicting
-        ? Words.text('predict.score', {right: Words.number(state.score.right), steps: Words.number(state.score.steps)}) : '';
+    Page.text(document.getElementById('predict-score'), state.predicting
+        ? Words.text('predict.score', {right: Words.number(state.score.right), steps: Words.number(state.score.steps)}) : '');
     // A new step: the question asked afresh.
     var id = state.step ? state.step.id : null;
     if (id !== s.stepShown) {
@@ -52,15 +54,18 @@ var PredictPanel = (function() {
       form.reset();
     }
     var input = state.asking;
-    form.hidden = !input;
-    if (input) document.getElementById('predict-question').textContent = Words.text('predict.question', {event: run.eventText(input, 1)});
+    Page.hide(form, !input);
+    if (input) Page.text(document.getElementById('predict-question'), Words.text('predict.question', {event: run.eventText(input, 1)}));
     showResult(state);
   }
 
   function showResult(state) {
     var box = document.getElementById('predict-result'), r = state.step && state.step.marks;
+    var shown = r && state.predicting ? state.step.id + ' ' + Words.language : null;
+    if (shown === s.resultShown) return;
+    s.resultShown = shown;
     box.textContent = '';
-    if (!r || !state.predicting) return;
+    if (!shown) return;
     var line = function(right, key, values) {
       var p = document.createElement('p'), mark = document.createElement('span');
       mark.className = right ? 'right' : 'wrong';
@@ -102,7 +107,7 @@ var PredictPanel = (function() {
     show: show,
     reset: function() {
       s.built = false;
-      s.stepShown = null;
+      s.stepShown = s.resultShown = null;
       document.getElementById('predict-handlers').textContent = '';
       document.getElementById('predict-fields').textContent = '';
     },

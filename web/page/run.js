@@ -21,7 +21,7 @@ var Run = (function() {
     if (key === 'status.noWebgl' && !values.reason) values = {reason: Words.text('status.noWebglReason')};
     if (key === 'status.running' && Lesson.state.stepping) key = 'status.held';
     else if (key === 'status.running' && Lesson.state.paused) key = 'status.paused';
-    document.getElementById('status').textContent = Words.text(key, values);
+    Page.text(document.getElementById('status'), Words.text(key, values));
   }
   function reportError(message) {
     setStatus('status.error', {message: message});

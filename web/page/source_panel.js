@@ -34,6 +34,21 @@ var SourcePanel = (function() {
     });
   }
 
+  // Where each line stands in the view, read when the view's layout is made and its size has
+  // changed (its lines written, the view shown, the text zoomed), so that a step reads none: its
+  // lines never change, and marking one moves none.
+  var tops = null; // {height, of: Map(line -> offsetTop)}, or null: not read yet
+  function measure() {
+    tops = null;
+    if (!lines || !view.clientHeight) return;
+    var of = new Map();
+    Object.keys(lines).forEach(function(path) {
+      Object.keys(lines[path]).forEach(function(n) { of.set(lines[path][n], lines[path][n].offsetTop); });
+    });
+    tops = {height: view.clientHeight, of: of};
+  }
+  if (window.ResizeObserver) new ResizeObserver(measure).observe(view);
+
   // The lines marked, by file and number, and the first of them scrolled to last.
   var markedKey = '', scrolledTo = null;
 
@@ -42,44 +57,46 @@ var SourcePanel = (function() {
     // The same lines as the last step's: nothing to write, nor to scroll to.
     if (key === markedKey) return;
     markedKey = key;
-    // The first line to mark, and where it is, read before anything is written: marking a line
-    // moves none.
-    var previous = scrolledTo, firstLine = null, scrollTo = null;
+    var now = [];
     if (lines && ran) {
-      Object.keys(lines).some(function(path) {
-        return (ran[path] || []).some(function(n) { return !!(firstLine = lines[path][n] || null); });
+      Object.keys(lines).forEach(function(path) {
+        (ran[path] || []).forEach(function(n) {
+          var line = lines[path][n];
+          if (line && now.indexOf(line) < 0) now.push(line);
+        });
       });
     }
-    if (firstLine && firstLine !== previous) scrollTo = Math.max(0, firstLine.offsetTop - view.clientHeight / 3);
+    // Only the lines that change are written: those no longer marked, and those newly marked.
+    var stays = new Set(now), were = new Set(marked);
     marked.forEach(function(line) {
+      if (stays.has(line)) return;
       line.removeAttribute('aria-current');
       var highlight = line.querySelector('mark');
       if (highlight) highlight.replaceWith(highlight.firstChild);
     });
-    marked = [];
-    scrolledTo = null;
-    if (!lines || !ran) return;
-    Object.keys(lines).forEach(function(path) {
-      (ran[path] || []).forEach(function(n) {
-        var line = lines[path][n], highlight = document.createElement('mark');
-        if (!line) return;
-        var code = line.lastChild;
-        line.setAttribute('aria-current', 'true');
-        code.replaceWith(highlight);
-        highlight.append(code);
-        marked.push(line);
-      });
+    now.forEach(function(line) {
+      if (were.has(line)) return;
+      var code = line.lastChild, highlight = document.createElement('mark');
+      line.setAttribute('aria-current', 'true');
+      code.replaceWith(highlight);
+      highlight.append(code);
     });
+    marked = now;
     // The first line that ran, a third of the way down the view: the view scrolls, the page not;
     // only when that line is another.
-    if (marked.length) scrolledTo = marked[0];
-    if (scrollTo !== null) view.scrollTop = scrollTo;
+    var previous = scrolledTo, first = now[0] || null;
+    scrolledTo = first;
+    if (!first || first === previous) return;
+    Page.scroll(view, function() {
+      var known = tops && tops.of.get(first);
+      return Math.max(0, (known === undefined ? first.offsetTop : known) - (tops ? tops.height : view.clientHeight) / 3);
+    });
   }
 
   function showRan() {
     var text = Words.text, paths = ran ? Object.keys(ran) : [];
-    document.getElementById('source-ran').textContent = !ran ? '' : paths.length === 0 ? text('source.ranNone') :
-        text('source.ran', {list: paths.map(function(path) { return path + ' ' + ran[path].join(', '); }).join(text('step.separator'))});
+    Page.text(document.getElementById('source-ran'), !ran ? '' : paths.length === 0 ? text('source.ranNone') :
+        text('source.ran', {list: paths.map(function(path) { return path + ' ' + ran[path].join(', '); }).join(text('step.separator'))}));
   }
 
   var shownStep = null; // the step whose lines are marked

@@ -18,12 +18,22 @@ var StepPanel = (function() {
     return event.replayed ? text('step.replayed', {step: step}) : step;
   }
 
+  // The record after the step shown, a row a field: each row kept, and written again only when
+  // what it shows changes (its value, the value before, the language).
+  var recordRows = [];
   function showRecord(run, state) {
     var body = document.querySelector('#step-record tbody');
-    body.textContent = '';
-    if (!state.record) return;
-    run.recordRows(state.step ? state.step.before : null, state.record).forEach(function(row) {
-      var tr = document.createElement('tr'), name = document.createElement('td'), value = document.createElement('td');
+    var rows = state.record ? run.recordRows(state.step ? state.step.before : null, state.record) : [];
+    while (recordRows.length > rows.length) body.removeChild(recordRows.pop().element);
+    rows.forEach(function(row, k) {
+      var shows = [row.name, row.value, row.old, Words.language].join('\n'), kept = recordRows[k];
+      if (kept && kept.shows === shows) return;
+      if (!kept) {
+        kept = recordRows[k] = {element: document.createElement('tr')};
+        body.append(kept.element);
+      }
+      kept.shows = shows;
+      var tr = kept.element, name = document.createElement('td'), value = document.createElement('td');
       name.textContent = row.name;
       if (row.old === null) {
         value.textContent = row.value;
@@ -32,8 +42,8 @@ var StepPanel = (function() {
         mark.textContent = row.value;
         value.append(mark, ' (' + Words.text('step.was', {value: row.old}) + ')');
       }
+      tr.textContent = '';
       tr.append(name, value);
-      body.append(tr);
     });
   }
 
@@ -76,9 +86,9 @@ var StepPanel = (function() {
       document.getElementById('step-delay-value').textContent = delayText;
       delay.setAttribute('aria-valuetext', delayText);
     }
-    toggle.setAttribute('aria-pressed', String(state.stepping));
-    document.getElementById('stepper').hidden = !state.stepping;
-    document.querySelectorAll('#keys .step-only').forEach(function(b) { b.hidden = !state.stepping; });
+    if (toggle.getAttribute('aria-pressed') !== String(state.stepping)) toggle.setAttribute('aria-pressed', String(state.stepping));
+    Page.hide(document.getElementById('stepper'), !state.stepping);
+    document.querySelectorAll('#keys .step-only').forEach(function(b) { Page.hide(b, !state.stepping); });
     if (!state.stepping && s.playing) setPlaying(false);
     var announced = state.step ? state.step.id : null;
     if (announced !== s.announced) {
@@ -102,9 +112,9 @@ var StepPanel = (function() {
     if (s.playing && s.asked && !state.asking) playStep();
     showPlayWaits();
     if (!state.stepping || !run || !run.eventText) return;
-    document.getElementById('step-last').textContent =
+    Page.text(document.getElementById('step-last'),
         !state.step ? text('step.lastNone') : atStart(run, state.step) ? text('step.atStart')
-                    : text('step.last', {step: stepText(run, state.step.event)});
+                    : text('step.last', {step: stepText(run, state.step.event)}));
     var p = state.pending, waiting = [];
     if (p) {
       waiting.push(p.queue.length ? text('step.waiting', {list: p.queue.map(function(e) { return run.eventText(e, 1); }).join(text('step.separator'))})
@@ -113,7 +123,7 @@ var StepPanel = (function() {
       var e = state.step && state.step.event;
       if (p.frame) waiting.push(text(e && e.what !== 'display' && !state.step.askedFrame ? 'step.frameWaitingBefore' : 'step.frameWaiting'));
     }
-    document.getElementById('step-queue').textContent = waiting.join(' ');
+    Page.text(document.getElementById('step-queue'), waiting.join(' '));
     showRecord(run, state);
   }
 
@@ -142,7 +152,7 @@ var StepPanel = (function() {
     s.timer = ms ? {timeout: setTimeout(step, ms)} : {frame: requestAnimationFrame(step)};
   }
   function showPlayWaits() {
-    document.getElementById('step-play-waits').hidden = !(s.playing && s.asked);
+    Page.hide(document.getElementById('step-play-waits'), !(s.playing && s.asked));
   }
   function setPlaying(playing) {
     s.playing = playing;

@@ -11,14 +11,14 @@ var TimelinePanel = (function() {
   var list = document.getElementById('timeline-rows');
   // The last skip's records, {id, step, skipped, with, without}, and the one shown; the current
   // row scrolled to, by its first step and its place in the list.
-  var s = {compare: null, compares: 0, compareShown: null, scrolled: null, scrollTo: null, scrollFrame: null};
+  var s = {compare: null, compares: 0, compareShown: null, scrolled: null};
 
   // An address's &at: the walk there, and a step asked for past the session's end.
   function showOpened(state) {
     var note = document.getElementById('timeline-note');
-    note.hidden = !state.walk && state.pastEnd === null;
-    note.textContent = state.walk ? Words.text('address.walking', {step: Words.number(state.walk.to), done: Words.number(state.walk.done)})
-        : state.pastEnd !== null ? Words.count('address.pastEnd', state.pastEnd) : '';
+    Page.hide(note, !state.walk && state.pastEnd === null);
+    Page.text(note, state.walk ? Words.text('address.walking', {step: Words.number(state.walk.to), done: Words.number(state.walk.done)})
+        : state.pastEnd !== null ? Words.count('address.pastEnd', state.pastEnd) : '');
   }
 
   function rowText(run, row) {
@@ -47,16 +47,18 @@ var TimelinePanel = (function() {
     rows.forEach(function(row, k) {
       var first = row.event ? row.step : row.from, last = row.event ? row.step : row.to;
       var isCurrent = first <= info.position && info.position <= last;
-      var text = rowText(run, row);
-      var shows = [text, row.skipped, isCurrent, first > info.position, info.ended].join(' ');
+      // What the row shows, told by the row itself (an input's event is the timeline's own object
+      // for its step), so that its words are made only when it changes.
+      var shows = [last, row.idle, row.frames, row.skipped, isCurrent, first > info.position, info.ended, Words.language].join(' ');
       var item = byFirst[first];
       if (!item) {
         item = document.createElement('li');
         item.first = first;
       }
-      if (item.shows !== shows) {
+      if (item.shows !== shows || item.event !== row.event) {
         item.shows = shows;
-        writeRow(row, text, item, info, first, isCurrent);
+        item.event = row.event;
+        writeRow(row, rowText(run, row), item, info, first, isCurrent);
       }
       if (list.children[k] !== item) list.insertBefore(item, list.children[k] || null);
       if (isCurrent) {
@@ -65,22 +67,19 @@ var TimelinePanel = (function() {
       }
     });
     // The step shown, scrolled to inside the list (never the page), a third of the way down,
-    // when the row it is in, or that row's place in the list, changes: at the next frame, whose
-    // layout it reads, so that steps made faster than frames read it once a frame.
+    // when the row it is in, or that row's place in the list, changes: once every panel has
+    // drawn, so that the layout it reads is made once.
     if (current && place !== s.scrolled) {
       s.scrolled = place;
-      s.scrollTo = current;
-      if (s.scrollFrame === null) s.scrollFrame = requestAnimationFrame(scrollRows);
+      Page.scroll(list, function() {
+        return current.parentNode === list ? Math.max(0, current.offsetTop - list.clientHeight / 3) : null;
+      });
     }
-    if (all > rows.length) list.setAttribute('aria-description', Words.text('timeline.window', {shown: rows.length, total: all}));
-    else list.removeAttribute('aria-description');
-  }
-
-  function scrollRows() {
-    s.scrollFrame = null;
-    var current = s.scrollTo;
-    s.scrollTo = null;
-    if (current && current.parentNode === list) list.scrollTop = Math.max(0, current.offsetTop - list.clientHeight / 3);
+    var described = all > rows.length ? Words.text('timeline.window', {shown: rows.length, total: all}) : null;
+    if (list.getAttribute('aria-description') !== described) {
+      if (described === null) list.removeAttribute('aria-description');
+      else list.setAttribute('aria-description', described);
+    }
   }
 
   function writeRow(row, text, item, info, first, isCurrent) {
@@ -178,11 +177,11 @@ var TimelinePanel = (function() {
     }
     var n = to - from + 1;
     Object.assign(values, {n: Words.number(n), from: Words.number(from), to: Words.number(to)});
-    later.hidden = !key;
-    document.getElementById('timeline-later-text').textContent = key ? Words.text(Words.plural(key, n), values) : '';
-    button.hidden = key !== 'timeline.laterWaits';
-    button.disabled = button.hidden || !state.enabled;
-    if (!button.hidden) button.textContent = Words.text(Words.plural('timeline.drop', n), values);
+    Page.hide(later, !key);
+    Page.text(document.getElementById('timeline-later-text'), key ? Words.text(Words.plural(key, n), values) : '');
+    Page.hide(button, key !== 'timeline.laterWaits');
+    setDisabled(button, button.hidden || !state.enabled);
+    if (!button.hidden) Page.text(button, Words.text(Words.plural('timeline.drop', n), values));
   }
 
   function show(state) {
@@ -193,19 +192,23 @@ var TimelinePanel = (function() {
     if (!state.stepping || !run || !run.timelineInfo) return;
     var info = run.timelineInfo();
     showLater(state, info);
-    slider.max = String(info.count);
-    slider.value = String(info.position);
+    if (slider.max !== String(info.count)) slider.max = String(info.count);
+    if (slider.value !== String(info.position)) slider.value = String(info.position);
     var where = Words.text('timeline.where', {step: Words.number(info.position), count: Words.number(info.count)});
-    document.getElementById('timeline-where').textContent = where;
-    slider.setAttribute('aria-valuetext', where);
+    Page.text(document.getElementById('timeline-where'), where);
+    if (slider.getAttribute('aria-valuetext') !== where) slider.setAttribute('aria-valuetext', where);
     var stuck = info.ended || !state.enabled, focused = document.activeElement;
-    slider.disabled = stuck;
-    document.getElementById('timeline-first').disabled = document.getElementById('timeline-back').disabled =
-        stuck || info.position === 0;
-    document.getElementById('timeline-last').disabled = stuck || info.position === info.count;
+    setDisabled(slider, stuck);
+    setDisabled(document.getElementById('timeline-first'), stuck || info.position === 0);
+    setDisabled(document.getElementById('timeline-back'), stuck || info.position === 0);
+    setDisabled(document.getElementById('timeline-last'), stuck || info.position === info.count);
     if (focused && focused.disabled) keepFocus(focused);
     showRows(run, info);
     showCompare();
+  }
+
+  function setDisabled(control, disabled) {
+    if (control.disabled !== disabled) control.disabled = disabled;
   }
 
   // The focused control disabled (First or Back at step 0, Last at the newest step): the
