@@ -57,6 +57,13 @@ set(ring_scene_web_link_options
   -sENVIRONMENT=web
   -sMODULARIZE=1
   -sEXPORT_NAME=createRingScene
+  # The smaller of emscripten's allocators: the program allocates little, once.
+  -sMALLOC=emmalloc
+  # Every browser the page runs in has TextDecoder: no fallback.
+  -sTEXTDECODER=2
+  # The names of Module that emscripten's runtime reads: those the page gives it (run.js) and
+  # the seeded page's preRun (tests/browser/planted_fault.js). The libraries read their own.
+  "-sINCOMING_MODULE_JS_API=[canvas,preRun,print,printErr,onRuntimeInitialized]"
   -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount,_webSourceFlags,_webSourceFlagsCount
   # From a file: a $ on the command line does not survive every generator's escaping.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
