@@ -294,8 +294,10 @@ function(ring_scene_add_page name main)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options}
     "--pre-js=${source_view_dir}/source_map.js" ${ARGN})
+  # The steps after the link too: the page is remade when they change.
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries}
-    ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js)
+    ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js
+    ${web_dir}/build/program_as_data.cmake ${web_dir}/build/page_self.py ${web_dir}/glut/only_our_glut.cmake)
   if(RING_SCENE_WEB_MINIFY)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/build/package-lock.json)
   endif()
@@ -308,7 +310,7 @@ function(ring_scene_add_page name main)
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut/glut.js
             -P ${web_dir}/glut/only_our_glut.cmake
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> "-DEND=${ring_scene_program_end}"
-            "-DMINIFIER=${ring_scene_minifier}" -P ${web_dir}/build/program_as_data.cmake
+            "-DMINIFIER=${ring_scene_minifier}" -DPYTHON=${Python3_EXECUTABLE} -P ${web_dir}/build/program_as_data.cmake
     COMMAND ${Python3_EXECUTABLE} ${web_dir}/build/page_self.py $<TARGET_FILE:${name}>
     VERBATIM)
 endfunction()
