@@ -138,11 +138,20 @@ var Boot = (function() {
       var bytes = new Uint8Array(binary.length);
       for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
       // Written to the stream directly: through a Blob, the bytes would go by the browser's
-      // blob store, twice as slow.
+      // blob store, twice as slow. Read a chunk at a time, not by a Response, which Firefox
+      // reports as an uncaught error where the text does not inflate.
       var stream = new DecompressionStream('deflate'), writer = stream.writable.getWriter();
       writer.write(bytes).catch(function() {});
       writer.close().catch(function() {});
-      return new Response(stream.readable).text();
+      var reader = stream.readable.getReader(), decoder = new TextDecoder(), inflated = '';
+      var read = function() {
+        return reader.read().then(function(chunk) {
+          if (chunk.done) return inflated + decoder.decode();
+          inflated += decoder.decode(chunk.value, {stream: true});
+          return read();
+        });
+      };
+      return read();
     });
   }
 
