@@ -201,10 +201,12 @@ var Boot = (function() {
       if (observer) observer.disconnect();
       var missing = missingParts();
       if (missing.length) return showBroken(missing);
-      // A program that does not inflate whole (its middle damaged) did not arrive either.
+      // A program that does not inflate whole (its middle damaged) did not arrive either. The
+      // run starts in a task of its own, after the document's own events: an inflation may end
+      // in the same task (Firefox), in the handler of DOMContentLoaded.
       inflatedProgram().then(function(text) {
         program = text;
-        start(how);
+        setTimeout(function() { start(how); }, 0);
       }, function() {
         showBroken([{key: 'boot.partProgram', values: null}]);
       });
