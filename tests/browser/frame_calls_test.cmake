@@ -4,14 +4,23 @@ cmake_minimum_required(VERSION 3.22)
 # for each (a wrapper missing from it, or one too many, fails the link), wraps exactly the list.
 #
 #   cmake -DSOURCE=<the project> -DPAGE=<a built page> -DTOOL=<ring-scene-expected-frame>
-#         -DNM=<nm> -P frame_calls_test.cmake
+#         -DNM=<nm> -DNODE=<node> -P frame_calls_test.cmake
 include(${SOURCE}/web/build/frame_calls.cmake)
 set(listed ${RING_SCENE_FRAME_CALLS})
 list(SORT listed)
 
-file(READ ${PAGE} page)
+# The program's script, inflated from the page as the page inflates it (web/page/boot.js).
+execute_process(COMMAND ${NODE} -e [=[
+const text = require('fs').readFileSync(process.argv[1], 'utf8');
+const found = /<script type="text\/plain" data-deflated="base64" id="program">([A-Za-z0-9+\/=]+)\n/.exec(text);
+if (!found) throw new Error('no deflated program in the page');
+process.stdout.write(require('zlib').inflateSync(Buffer.from(found[1], 'base64')));
+]=] ${PAGE} OUTPUT_VARIABLE program RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the page's program could not be inflated: ${errors}")
+endif()
 # By the name each wrapper records (the minified page keeps its strings, not its local names).
-string(REGEX MATCHALL "\\.wrap\\(\"[A-Za-z]+\"," page_calls "${page}")
+string(REGEX MATCHALL "\\.wrap\\(\"[A-Za-z]+\"," page_calls "${program}")
 list(TRANSFORM page_calls REPLACE "^\\.wrap\\(\"([A-Za-z]+)\",$" "\\1")
 set(listed_for_page ${listed})
 list(FILTER listed_for_page EXCLUDE REGEX "^glutSolid")

@@ -48,16 +48,19 @@ test('sent in two parts with a pause between, the page starts once the rest arri
   }
 });
 
-// A page whose connection ends inside a part: the parts that did not come are named, in the
+// A page whose connection ends inside a part, or whose program came damaged (its end there, but
+// its deflated text not inflating): the parts that did not come whole are named, in the
 // page's language, with a button that loads the page again; nothing is thrown, and the
 // language switch, which needs no program, still works.
-test('cut short for good, the page names what did not come and offers to load it again', async (t) => {
+test('cut short for good, or damaged, the page names what did not come and offers to load it again', async (t) => {
   const cases = [
     ['inside the program\'s script', `cut=${parts.insideProgram}&end`,
       'The page did not arrive whole, so the program cannot start: the program\'s script did not come, or came cut short.'],
     ['inside the program\'s script, in French', `cut=${parts.insideProgram}&end&lang=fr`,
       'La page n\'est pas arrivée entière, le programme ne peut donc pas démarrer\u00a0: le script du programme n\'est pas arrivé, ou est arrivé tronqué.'],
     ['just before the program\'s end', `cut=${parts.programEnd - 40}&end`,
+      'The page did not arrive whole, so the program cannot start: the program\'s script did not come, or came cut short.'],
+    ['whole but damaged inside the program\'s script', `damage=${parts.insideProgram}`,
       'The page did not arrive whole, so the program cannot start: the program\'s script did not come, or came cut short.'],
   ];
   for (const [what, query, said] of cases) {

@@ -57,6 +57,13 @@ set(ring_scene_web_link_options
   -sENVIRONMENT=web
   -sMODULARIZE=1
   -sEXPORT_NAME=createRingScene
+  # The smaller of emscripten's allocators: the program allocates little, once.
+  -sMALLOC=emmalloc
+  # Every browser the page runs in has TextDecoder: no fallback.
+  -sTEXTDECODER=2
+  # The names of Module that emscripten's runtime reads: those the page gives it (run.js) and
+  # the seeded page's preRun (tests/browser/planted_fault.js). The libraries read their own.
+  "-sINCOMING_MODULE_JS_API=[canvas,preRun,print,printErr,onRuntimeInitialized]"
   -sEXPORTED_FUNCTIONS=_main,_webSceneState,_webSceneFields,_webSceneFieldCount,_webHandlerNames,_webHandlerCount,_webSourceFlags,_webSourceFlagsCount
   # From a file: a $ on the command line does not survive every generator's escaping.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/page_libraries.json"
@@ -287,8 +294,10 @@ function(ring_scene_add_page name main)
   set_target_properties(${name} PROPERTIES SUFFIX ".html")
   target_link_options(${name} PRIVATE ${ring_scene_web_link_options}
     "--pre-js=${source_view_dir}/source_map.js" ${ARGN})
+  # The steps after the link too: the page is remade when they change.
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ring_scene_web_libraries}
-    ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js)
+    ${PROJECT_BINARY_DIR}/page.html ${source_view_dir}/source_map.js
+    ${web_dir}/build/program_as_data.cmake ${web_dir}/build/page_self.py ${web_dir}/glut/only_our_glut.cmake)
   if(RING_SCENE_WEB_MINIFY)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${web_dir}/build/package-lock.json)
   endif()
@@ -301,7 +310,7 @@ function(ring_scene_add_page name main)
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> -DGLUT=${web_dir}/glut/glut.js
             -P ${web_dir}/glut/only_our_glut.cmake
     COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${name}> "-DEND=${ring_scene_program_end}"
-            "-DMINIFIER=${ring_scene_minifier}" -P ${web_dir}/build/program_as_data.cmake
+            "-DMINIFIER=${ring_scene_minifier}" -DPYTHON=${Python3_EXECUTABLE} -P ${web_dir}/build/program_as_data.cmake
     COMMAND ${Python3_EXECUTABLE} ${web_dir}/build/page_self.py $<TARGET_FILE:${name}>
     VERBATIM)
 endfunction()

@@ -261,6 +261,14 @@ var LibraryRingSceneGlut = {
     // A canvas stays where the page puts it.
   },
 
+  // Of emscripten's browser library, the page needs only the list of callbacks that the
+  // emulation's immediate mode adds itself to, run once the context exists: its main loop, full
+  // screen, pointer lock and canvas sizing are this GLUT's own or unused, and would be a
+  // tenth of the program's script (its postset would keep them all, as functions on Module).
+  $Browser: {moduleContextCreatedCallbacks: []},
+  $Browser__deps: [],
+  $Browser__postset: '',
+
   // The context is made as Browser.createContext makes it, but for the listeners that it adds
   // to the document for pointer lock, which this GLUT never uses and which would outlive a run
   // that the page starts again.

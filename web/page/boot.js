@@ -21,6 +21,7 @@ var Boot = (function() {
   var kMostQuoted = 40;
   var kMostStep = 999999;
   var arrived = {};
+  var program = null; // the program's text, inflated, until the page runs it
 
   // A value from the address, quoted in a sentence: bounded, and isolated from the sentence
   // around it (U+2068 … U+2069), so that right-to-left text in it cannot turn the sentence.
@@ -127,6 +128,33 @@ var Boot = (function() {
     return missing;
   }
 
+  // The program's script, as the build deflated it into base64 (web/build/program_as_data.cmake),
+  // inflated by the browser's own zlib (DecompressionStream): a promise of its text, less its
+  // last line.
+  function inflatedProgram() {
+    return Promise.resolve().then(function() {
+      var text = document.getElementById('program').textContent;
+      var binary = atob(text.slice(0, text.lastIndexOf(kProgramEnd)).trim());
+      var bytes = new Uint8Array(binary.length);
+      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      // Written to the stream directly: through a Blob, the bytes would go by the browser's
+      // blob store, twice as slow. Read a chunk at a time, not by a Response, which Firefox
+      // reports as an uncaught error where the text does not inflate.
+      var stream = new DecompressionStream('deflate'), writer = stream.writable.getWriter();
+      writer.write(bytes).catch(function() {});
+      writer.close().catch(function() {});
+      var reader = stream.readable.getReader(), decoder = new TextDecoder(), inflated = '';
+      var read = function() {
+        return reader.read().then(function(chunk) {
+          if (chunk.done) return inflated + decoder.decode();
+          inflated += decoder.decode(chunk.value, {stream: true});
+          return read();
+        });
+      };
+      return read();
+    });
+  }
+
   function fill(key, values, language) {
     return kWords[language][key].replace(/\{(\w+)\}/g, function(whole, name) {
       return values && Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole;
@@ -173,7 +201,15 @@ var Boot = (function() {
       if (observer) observer.disconnect();
       var missing = missingParts();
       if (missing.length) return showBroken(missing);
-      setTimeout(function() { start(how); }, 0);
+      // A program that does not inflate whole (its middle damaged) did not arrive either. The
+      // run starts in a task of its own, after the document's own events: an inflation may end
+      // in the same task (Firefox), in the handler of DOMContentLoaded.
+      inflatedProgram().then(function(text) {
+        program = text;
+        setTimeout(function() { start(how); }, 0);
+      }, function() {
+        showBroken([{key: 'boot.partProgram', values: null}]);
+      });
     };
     var painted = function(entries) {
       return entries.some(function(e) { return e.name === 'first-contentful-paint'; });
@@ -228,6 +264,12 @@ var Boot = (function() {
       }
     },
     arrived: function(name) { arrived[name] = true; },
+    // The program's text, inflated once the page was whole, given once: the page runs it once.
+    takeProgram: function() {
+      var text = program;
+      program = null;
+      return text;
+    },
   };
   boot.options.languageChosen = chosenLanguage(boot.options.language);
   // Nothing has arrived after this file yet: the rest of the page is checked when its parsing

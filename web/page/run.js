@@ -92,7 +92,7 @@ var Run = (function() {
       var script = document.createElement('script');
       // Named as the page's own, for the browser's stacks and tools: run from a script made
       // here, it would otherwise have no name in some browsers.
-      script.textContent = document.getElementById('program').textContent +
+      script.textContent = Boot.takeProgram() +
           '\n//# sourceURL=' + location.href.split(/[?#]/)[0] + '#program';
       document.body.appendChild(script);
     }

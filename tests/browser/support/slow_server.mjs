@@ -26,7 +26,8 @@ export function pageParts(path) {
 }
 
 // Serves /page?cut=N&pause=MS (the first N bytes, then the rest MS later) and /page?cut=N&end
-// (the first N bytes, then the end). Returns {url(query), lastByteAt(), close()}: lastByteAt
+// (the first N bytes, then the end); &damage=N changes the byte at N first (an A to a B, or any
+// other to an A: inside base64, another letter of the same length). Returns {url(query), lastByteAt(), close()}: lastByteAt
 // is when the last page's last byte was sent, by the wall clock (Date.now()).
 export async function startSlowServer(bytes) {
   const timers = new Set();
@@ -38,15 +39,21 @@ export async function startSlowServer(bytes) {
       return;
     }
     const cut = Math.min(bytes.length, Number(query.get('cut') ?? bytes.length));
+    let body = bytes;
+    if (query.has('damage')) {
+      const at = Number(query.get('damage'));
+      body = Buffer.from(bytes);
+      body[at] = body[at] === 0x41 ? 0x42 : 0x41;
+    }
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store', Connection: 'close' });
-    res.write(bytes.subarray(0, cut));
+    res.write(body.subarray(0, cut));
     if (query.has('end')) {
       res.end();
       return;
     }
     const timer = setTimeout(() => {
       timers.delete(timer);
-      res.end(bytes.subarray(cut), () => { lastByteAt = Date.now(); });
+      res.end(body.subarray(cut), () => { lastByteAt = Date.now(); });
     }, Number(query.get('pause') ?? 0));
     timers.add(timer);
   });
