@@ -316,7 +316,7 @@ var LibraryRingSceneExercise = {
     attemptSession: function() {
       var T = Timeline, calls = [], idle = 0;
       for (var s = 1; s <= T.position; s++) {
-        var kind = T.kinds[s - 1] & 3;
+        var kind = T.kindOf(s) & 3;
         if (kind == T.kIdle) idle++;
         if (kind != T.kInput || T.skipped.has(s)) continue;
         var e = T.events.get(s), k = GlutLoop.kKinds[e.what];
