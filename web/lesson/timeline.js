@@ -51,14 +51,16 @@ var LibraryRingSceneTimeline = {
     // A step's four bits: its kind in the low two, then whether a replay made it, and whether
     // a frame was asked for after it.
     kIdle: 0, kDisplay: 1, kInput: 2, kReplayed: 4, kFrameAfter: 8,
-    kBlockSteps: 16384,    // the steps of a block of kinds, a power of two (8 KiB)
+    kBlockSteps: 4096,     // the steps of a block of kinds (2 KiB)
     // Made at the program's start (a library's values are written into the page as source).
     kinds: null,           // the steps' kinds, two a byte: [Uint8Array of kBlockSteps / 2]
     count: 0,              // the steps made
     position: 0,           // the step the program stands at: count, unless the lesson went back
     events: null,          // a Map: an input's step -> its event
     rows: [],              // [{step, input}] or [{from, to, idle, frames}], in order
-    checkpoints: [],       // i -> the state after step i * kEvery, for the inputs skipped now
+    checkpoints: [],       // i -> GLUT's state after step i * kEvery, for the inputs skipped now
+    records: null,         // and the record then, kBlockRecords a block: [Uint8Array]
+    kBlockRecords: 64,
     skipped: null,         // a Set of the inputs' steps skipped
     ended: false,
 
@@ -69,6 +71,23 @@ var LibraryRingSceneTimeline = {
     restore: function(c) {
       SceneState.setBytes(c.record);
       GlutLoop.setState(c.glut);
+    },
+    // Checkpoint c, {record, glut}; the next one kept (after step checkpoints.length * kEvery),
+    // its record written into its block; those from n on, gone.
+    checkpoint: function(c) {
+      var T = Timeline, size = 4 * SceneState.fields().length, at = (c % T.kBlockRecords) * size;
+      return {record: T.records[Math.floor(c / T.kBlockRecords)].subarray(at, at + size), glut: T.checkpoints[c]};
+    },
+    keep: function() {
+      var T = Timeline, c = T.checkpoints.length, n = Math.floor(c / T.kBlockRecords), record = SceneState.bytes();
+      if (n == T.records.length) T.records.push(new Uint8Array(T.kBlockRecords * record.length));
+      T.records[n].set(record, (c % T.kBlockRecords) * record.length);
+      T.checkpoints.push(GlutLoop.state());
+    },
+    keepOnly: function(n) {
+      var T = Timeline;
+      T.checkpoints.length = Math.min(T.checkpoints.length, n);
+      T.records.length = Math.ceil(T.checkpoints.length / T.kBlockRecords);
     },
 
     // What GLUT's loop publishes, heard from the program's start: the start, and each call as
@@ -86,7 +105,9 @@ var LibraryRingSceneTimeline = {
         Timeline.kinds = [];
         Timeline.events = new Map();
         Timeline.skipped = new Set();
-        Timeline.checkpoints = [Timeline.snapshot()];
+        Timeline.checkpoints = [];
+        Timeline.records = [];
+        Timeline.keep();
       },
       // A call that GLUT made: at an earlier step than the newest, the steps after it are gone.
       made: function(event, frameAfter, exited) {
@@ -99,7 +120,7 @@ var LibraryRingSceneTimeline = {
         if (kind == T.kInput) T.events.set(step, event);
         T.addRow(step, kind);
         if (exited) T.ended = true;
-        else if (step % T.kEvery == 0 && T.checkpoints.length == step / T.kEvery) T.checkpoints.push(T.snapshot());
+        else if (step % T.kEvery == 0 && T.checkpoints.length == step / T.kEvery) T.keep();
       },
     },
 
@@ -136,7 +157,7 @@ var LibraryRingSceneTimeline = {
         T.skipped.delete(s);
       }
       T.count = step;
-      T.checkpoints.length = Math.min(T.checkpoints.length, Math.floor(step / T.kEvery) + 1);
+      T.keepOnly(Math.floor(step / T.kEvery) + 1);
       var rows = T.rows;
       while (rows.length && (rows[rows.length - 1].input ? rows[rows.length - 1].step : rows[rows.length - 1].from) > step) rows.pop();
       var last = rows[rows.length - 1];
@@ -179,7 +200,7 @@ var LibraryRingSceneTimeline = {
     redo: function(s, draw) {
       var T = Timeline;
       GlutLoop.quietStep(T.eventOf(s), (T.kindOf(s) & T.kFrameAfter) != 0, T.skipped.has(s), draw);
-      if (s % T.kEvery == 0 && T.checkpoints.length == s / T.kEvery) T.checkpoints.push(T.snapshot());
+      if (s % T.kEvery == 0 && T.checkpoints.length == s / T.kEvery) T.keep();
     },
 
     // The program put at step n: from the last checkpoint at or before the last frame drawn by
@@ -195,7 +216,7 @@ var LibraryRingSceneTimeline = {
       var c = Math.min(Math.floor(from / T.kEvery), T.checkpoints.length - 1);
       var result = {event: n ? T.eventOf(n) : null, before: null, after: null};
       GlutLoop.quietly(function() {
-        T.restore(T.checkpoints[c]);
+        T.restore(T.checkpoint(c));
         for (var s = c * T.kEvery + 1; s < n; s++) T.redo(s, s == lastFrame);
         result.before = SceneState.read();
         Module['sourceClear']();
@@ -231,7 +252,7 @@ var LibraryRingSceneTimeline = {
     // The checkpoints after a step whose call changed, to be made again.
     invalidateFrom: function(step) {
       var T = Timeline;
-      T.checkpoints.length = Math.min(T.checkpoints.length, Math.floor((step - 1) / T.kEvery) + 1);
+      T.keepOnly(Math.floor((step - 1) / T.kEvery) + 1);
     },
 
     info: function() {
@@ -261,12 +282,12 @@ var LibraryRingSceneTimeline = {
     },
 
     // What the timeline keeps, in bytes: its steps' kinds, its inputs' events (eight values
-    // each, at most), its rows and its checkpoints.
+    // each, at most), its rows, and its checkpoints' records and GLUT's state (five values).
     bytes: function() {
       var T = Timeline;
       if (!T.kinds) return 0;
       return T.kinds.length * T.kBlockSteps / 2 + T.events.size * 8 * 8 + T.rows.length * 4 * 8 +
-             T.checkpoints.length * (4 * SceneState.fields().length + 8 * 8);
+             T.records.length * T.kBlockRecords * 4 * SceneState.fields().length + T.checkpoints.length * 5 * 8;
     },
   },
 };
