@@ -33,6 +33,9 @@
 //   RING_SCENE_BENCH_ONLY=lesson node bench/page_bench.mjs ...   the lesson's pace and the start's
 //                                                                scripts alone
 //   RING_SCENE_BENCH_ONLY=keys node bench/page_bench.mjs ...     a held key on the timeline alone
+//   RING_SCENE_BENCH_ONLY=memory RING_SCENE_BENCH_FREE=600 node bench/page_bench.mjs ...
+//       what a free run keeps alone, after a minute of it, over 600 s (four times the seconds
+//       given when RING_SCENE_BENCH_FREE is not): the timeline, and the heap (Chromium)
 import { pathToFileURL } from 'node:url';
 import { pageParts, startSlowServer } from '../tests/browser/support/slow_server.mjs';
 import { deflateSync } from 'node:zlib';
@@ -80,6 +83,13 @@ try {
     const scripts = [];
     for (let k = 0; k < 5; k++) scripts.push(await beforePaint(browser.browser));
     row(`page scripts' time before the first contentful paint over 5 loads: ${scripts.includes(null) ? 'n/a (no trace)' : `${Math.min(...scripts).toFixed(0)} to ${Math.max(...scripts).toFixed(0)} ms`}`);
+    continue;
+  }
+  if (process.env.RING_SCENE_BENCH_ONLY === 'memory') {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(pageFile).href);
+    await waitInPage(page, 'the first frame', () => window.Module?.glutCounters?.().frames > 0);
+    await freeRunMemory(page, row, 60, Number(process.env.RING_SCENE_BENCH_FREE) || 4 * seconds);
     continue;
   }
   const page = await browser.newPage();
@@ -171,34 +181,42 @@ async function heldSession(browser, viewport) {
   return page;
 }
 
-async function timeline(browser, row, running) {
-  // Memory first: what the timeline keeps, and the heap, before and after a free run.
+// What a free run keeps: the timeline (Module.timelineBytes()) and the page's JavaScript heap
+// after a garbage collection (Chromium), after `warm` seconds of it and `span` seconds later, as
+// bytes a step and megabytes an hour at the run's pace.
+async function freeRunMemory(running, row, warm, span) {
   const heap = async (page) => {
     if (!/chrom/i.test(await page.browser().version())) return null;
     const cdp = await page.createCDPSession();
     await cdp.send('HeapProfiler.collectGarbage');
     return (await cdp.send('Runtime.getHeapUsage')).usedSize;
   };
-  await running.keyboard.press(' '); // running again
-  await waitInPage(running, 'the resume', () => Module.sceneState().animating === 1);
   const measure = async () => ({ kept: await running.evaluate(() => Module.timelineBytes()),
     steps: await running.evaluate(() => Module.timelineInfo().count), heap: await heap(running) });
-  // Two spans one after the other: the first warms the page up (its code compiled, its buffers
-  // grown), and the second's growth is the one that goes on.
-  const freeSeconds = 4 * seconds;
-  await new Promise((r) => setTimeout(r, freeSeconds * 1000));
+  // Two spans one after the other: the first warms the page up (its code compiled, the browser's
+  // buffers of long tasks filled), and the second's growth is the one that goes on.
+  await new Promise((r) => setTimeout(r, warm * 1000));
   const before = await measure();
-  await new Promise((r) => setTimeout(r, freeSeconds * 1000));
+  await new Promise((r) => setTimeout(r, span * 1000));
   const after = await measure();
-  const steps = after.steps - before.steps, perHour = steps / freeSeconds * 3600;
+  const steps = after.steps - before.steps, perHour = steps / span * 3600;
   const keptPerStep = (after.kept - before.kept) / steps;
-  row(`page timeline over ${freeSeconds} s of a free run, after ${freeSeconds} s of it: ${steps} steps, it keeps ${before.kept} then ${after.kept} bytes, ` +
-    `${keptPerStep.toFixed(2)} a step: ${(keptPerStep * perHour / 1e6).toFixed(2)} MB an hour at this pace`);
+  row(`page timeline over ${span} s of a free run, after ${warm} s of it: ${steps} steps (${(steps / span).toFixed(1)} a second), ` +
+    `it keeps ${before.kept} then ${after.kept} bytes, ${keptPerStep.toFixed(2)} a step: ${(keptPerStep * perHour / 1e6).toFixed(2)} MB an hour at this pace`);
   if (before.heap !== null) {
     const heapPerStep = (after.heap - before.heap) / steps;
     row(`page JavaScript heap over that run: ${(before.heap / 1e6).toFixed(2)} then ${(after.heap / 1e6).toFixed(2)} MB, ` +
       `${heapPerStep.toFixed(2)} bytes a step: ${(heapPerStep * perHour / 1e6).toFixed(2)} MB an hour at this pace`);
+  } else {
+    row('page JavaScript heap: n/a (not told over WebDriver BiDi)');
   }
+}
+
+async function timeline(browser, row, running) {
+  // Memory first: what the timeline keeps, and the heap, before and after a free run.
+  await running.keyboard.press(' '); // running again
+  await waitInPage(running, 'the resume', () => Module.sceneState().animating === 1);
+  await freeRunMemory(running, row, 4 * seconds, 4 * seconds);
 
   // The jump, on a session walked in step mode to its end.
   const page = await heldSession(browser);

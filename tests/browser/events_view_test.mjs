@@ -88,6 +88,33 @@ test('a drag made while the animation runs makes a line that names no angle', as
   assert.match(line, /^motion ×20, last at 100, 120 → onMouseMotion: zoom 1 → [0-9.]+, lastMouseY 100 → 120; asks for a redisplay$/);
 });
 
+// The view keeps its last 200 lines, and says how many older ones it dropped: an hour of
+// input keeps no more than a minute's.
+test('the Events view keeps its last 200 lines and says how many older ones it dropped', async (t) => {
+  const { page } = await browser.open(t);
+  await page.click('#events-toggle');
+  await page.click('#events-clear');
+  await waitInPage(page, 'the view cleared', () => document.querySelectorAll('#events-log div').length === 0);
+  // 115 clicks, a press's line and a release's each, every click at a place of its own, so that
+  // each line is told apart by its position.
+  const box = await canvasBox(page);
+  const line = (n) => `mouse GLUT_LEFT_BUTTON ${n % 2 ? 'GLUT_UP' : 'GLUT_DOWN'} at ${10 + (n >> 1)}, 100 → `;
+  for (let k = 0; k < 115; k++) await page.mouse.click(box.x + 10 + k, box.y + 100);
+  await waitInPage(page, 'the last release\'s line', (last) => document.querySelector('#events-log div:last-child')?.textContent.startsWith(last), line(229));
+  assert.deepEqual((await eventLines(page)).map((l) => l.slice(0, l.indexOf('→') + 2)), Array.from({ length: 200 }, (_, k) => line(k + 30)),
+    'the last 200 lines, oldest first');
+  const note = () => page.$eval('#events-dropped', (e) => (e.hidden ? null : e.textContent));
+  assert.equal(await note(), 'Only the last 200 lines are kept: 30 older lines were dropped.');
+  await page.click('#language button[data-lang="fr"]');
+  await waitInPage(page, 'the note in French', () => /^Seules/.test(document.getElementById('events-dropped').textContent));
+  assert.equal(await note(), 'Seules les 200 dernières lignes sont gardées\u00a0: 30 lignes plus anciennes ont été retirées.');
+  await page.click('#language button[data-lang="en"]'); // the language chosen is kept for the next page
+  await waitInPage(page, 'the note in English', () => /^Only/.test(document.getElementById('events-dropped').textContent));
+  await page.click('#events-clear');
+  await waitInPage(page, 'the view cleared, its note gone', () => document.querySelectorAll('#events-log div').length === 0 &&
+    document.getElementById('events-dropped').hidden);
+});
+
 test('Escape\'s line says that exit(0) ran and the program ended', async (t) => {
   const { page } = await browser.open(t);
   await page.click('#events-toggle');

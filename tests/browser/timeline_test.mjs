@@ -4,9 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, state, touchScreen } from './support/page.mjs';
+import { canvasBox, expectFirstRecord, forEachBrowser, kFirstFrameBound, pageUrl, state, touchScreen } from './support/page.mjs';
 import { picture, samePicture } from './support/pictures.mjs';
-import { stepOn } from './support/lesson.mjs';
+import { markedFields, stepOn } from './support/lesson.mjs';
 import { replayedAll, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
 
 const kTouch = touchScreen();
@@ -400,6 +400,40 @@ test('a link with &at=N opens held at step N\'s record', async (t) => {
     assert.deepEqual(await info(opened.page), { count: last, position: last, ended: false, replaying: false }, `&at=${past}`);
     assert.deepEqual(await state(opened.page), walked[last], `&at=${past}: the record at the session's end`);
     await opened.page.close();
+  }
+});
+
+// The timeline keeps its steps in blocks of 4 096: a session of more than two of them, replayed,
+// goes back to its first step and to each of its inputs, each row's Go showing the step its row
+// names and what it made.
+test('past two blocks of steps, Go on each row stands at the step it names and shows what it made', async (t) => {
+  const { page } = await browser.open(t);
+  const text = JSON.stringify({ format: 1, program: 'ring-scene', version: process.env.RING_SCENE_VERSION,
+    calls: [[0, 'r', 450, 250], [4500, 's', 101, 225, 125], [4500, 's', 103, 225, 125]], idle: 10, record: {} });
+  const fragment = await page.evaluate((text) => Module.sessionLink(text), text);
+  const held = (await browser.open(t, { url: `${pageUrl}#${fragment}` })).page;
+  await replayedAll(held);
+  await stepOn(held);
+  const count = (await info(held)).count;
+  assert.ok(count > 2 * 4096, `${count} steps`);
+  const last = count.toLocaleString('en-GB');
+  const go = async (k) => {
+    await held.$eval(`#timeline-rows li:nth-child(${k + 1}) button`, (b) => b.click());
+    return held.evaluate(() => [document.getElementById('timeline-where').textContent, document.getElementById('step-last').textContent]);
+  };
+  await held.click('#timeline-first');
+  await waitInPage(held, 'the first step', () => Module.timelineInfo().position === 0);
+  const rows = await held.$$eval('#timeline-rows li', (all) => all.map((li) => li.querySelector('.what').textContent));
+  // Each input's row, its step's line, and the tilt it made.
+  const made = [[/^([\d,]+): (reshape to 450 × 250)/, null], [/^([\d,]+): (special GLUT_KEY_UP \(101\) at 225, 125)/, '−49'],
+    [/^([\d,]+): (special GLUT_KEY_DOWN \(103\) at 225, 125)/, '−50']];
+  // From the last input back to the first, each a block or more from the one before.
+  for (const [row, tilt] of made.reverse()) {
+    const k = rows.findIndex((r) => row.test(r));
+    assert.ok(k >= 0, `a row ${row} among ${rows.join(' | ')}`);
+    const [, step, event] = rows[k].match(row);
+    assert.deepEqual(await go(k), [`Step ${step} of ${last}`, `Last step: ${event} (replayed)`], rows[k]);
+    if (tilt) assert.equal((await markedFields(held)).find(([name]) => name === 'tilt')?.[1], tilt, `the tilt ${rows[k]} made`);
   }
 });
 });

@@ -7,7 +7,8 @@
  *
  * Module.eventsShow(shown) shows or hides it, Module.eventsClear() clears its lines and
  * Module.eventsRewrite() writes them again (in another language). Its lines go to
- * Module.onEvents([{id, text}]) at most once an animation frame, in the lesson's words
+ * Module.onEvents([{id, text}], dropped, most) at most once an animation frame, with how many
+ * older lines it dropped past its bound (it keeps the last kMostLines), in the lesson's words
  * (web/lesson/words.js), and its counters to Module.onLoopCounters({...}) at most four times a
  * second.
  */
@@ -19,8 +20,8 @@ var LibraryRingSceneEventsView = {
                         "Module['eventsRewrite'] = EventsView.rewrite;",
   $EventsView: {
     kMostLines: 200,
-    // While shown: its lines (the last kMostLines), the handler call under way, the counters,
-    // and the page's pending update.
+    // While shown: its lines (the last kMostLines) and how many older ones it dropped, the
+    // handler call under way, the counters, and the page's pending update.
     shown: null,
 
     lineText: function(line) {
@@ -43,7 +44,10 @@ var LibraryRingSceneEventsView = {
       var v = EventsView.shown;
       line.id = v.nextId++;
       v.lines.push(line);
-      if (v.lines.length > EventsView.kMostLines) v.lines.shift();
+      if (v.lines.length > EventsView.kMostLines) {
+        v.lines.shift();
+        v.dropped++;
+      }
       EventsView.changed();
     },
 
@@ -145,7 +149,7 @@ var LibraryRingSceneEventsView = {
       var at = EventsView.upTo, skipped = EventsView.skipped;
       Module['onEvents'](v.lines.filter(function(line) { return at === null || !(line.step > at); }).map(function(line) {
         return {id: line.id, text: EventsView.lineText(line), skipped: skipped(line.step)};
-      }));
+      }), v.dropped, EventsView.kMostLines);
     },
     upTo: null, // the step the timeline stands at, or null at its newest (written into the page as source)
     skipped: function() { return false; },
@@ -207,7 +211,7 @@ var LibraryRingSceneEventsView = {
       }
       if (EventsView.shown || GlutLoop.ended) return;
       SceneState.fields(); // the record's layout, read once
-      EventsView.shown = {lines: [], nextId: 0, lastLine: null, current: null, renderRequest: null,
+      EventsView.shown = {lines: [], dropped: 0, nextId: 0, lastLine: null, current: null, renderRequest: null,
                           counterTimer: null, requests: 0, framesAtStart: GlutLoop.framesDrawn,
                           counted: {steps: GlutLoop.idleSteps, frames: GlutLoop.framesDrawn, requests: 0},
                           countedAt: performance.now()};
@@ -225,6 +229,7 @@ var LibraryRingSceneEventsView = {
       var v = EventsView.shown;
       if (!v) return;
       v.lines = [];
+      v.dropped = 0;
       v.lastLine = null;
       EventsView.changed();
     },

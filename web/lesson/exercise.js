@@ -97,7 +97,7 @@ var LibraryRingSceneExercise = {
 
     // The program's first record, as the timeline kept it at the program's start.
     firstRecord: function() {
-      var bytes = Timeline.checkpoints[0].record, view = new DataView(bytes.buffer, bytes.byteOffset), first = {};
+      var bytes = Timeline.checkpoint(0).record, view = new DataView(bytes.buffer, bytes.byteOffset), first = {};
       SceneState.fields().forEach(function(f) {
         first[f.name] = f.isFloat ? view.getFloat32(4 * f.at, true) : view.getInt32(4 * f.at, true);
       });
@@ -264,7 +264,7 @@ var LibraryRingSceneExercise = {
       var kinds = Session.byLetter(), saved = T.snapshot(), picture = null;
       var step = function(event) { GlutLoop.quietStep(event, false, event.what == 'reshape', false); };
       GlutLoop.quietly(function() {
-        T.restore(T.checkpoints[0]);
+        T.restore(T.checkpoint(0));
         var idle = {what: 'idle'};
         ex.session.calls.forEach(function(c) {
           for (var i = 0; i < c[0]; i++) step(idle);
@@ -316,7 +316,7 @@ var LibraryRingSceneExercise = {
     attemptSession: function() {
       var T = Timeline, calls = [], idle = 0;
       for (var s = 1; s <= T.position; s++) {
-        var kind = T.kinds[s - 1] & 3;
+        var kind = T.kindOf(s) & 3;
         if (kind == T.kIdle) idle++;
         if (kind != T.kInput || T.skipped.has(s)) continue;
         var e = T.events.get(s), k = GlutLoop.kKinds[e.what];

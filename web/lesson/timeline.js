@@ -12,10 +12,11 @@
  * bit for bit. Only one frame is drawn on the way: the last one drawn at or before step N,
  * which is the picture that step N showed.
  *
- * What is kept, from the program's start whether the lesson looks or not: a byte a step (its
- * kind, whether it was a replay's, whether a frame was asked for after it), each input's event,
+ * What is kept, from the program's start whether the lesson looks or not: four bits a step
+ * (its kind, whether it was a replay's, whether a frame was asked for after it), two steps a
+ * byte in blocks of a fixed size added as they fill (never copied to grow), each input's event,
  * the rows the timeline shows (an input, or a run of idle steps and frames), and a checkpoint
- * every kEvery steps: about a megabyte an hour of a free run.
+ * every kEvery steps: a free run keeps about 0.7 byte a step, nothing else of it (web/README.md).
  *
  * Skipping an input makes its step do nothing when the calls are made again: the steps keep
  * their numbers, the idle steps around it are made as before, and the checkpoints after it are
@@ -47,16 +48,19 @@ var LibraryRingSceneTimeline = {
                       "Module['timelineBytes'] = Timeline.bytes;",
   $Timeline: {
     kEvery: 512,
-    // A step's byte: its kind in the low two bits, then whether a replay made it, and whether
+    // A step's four bits: its kind in the low two, then whether a replay made it, and whether
     // a frame was asked for after it.
     kIdle: 0, kDisplay: 1, kInput: 2, kReplayed: 4, kFrameAfter: 8,
+    kBlockSteps: 4096,     // the steps of a block of kinds (2 KiB)
     // Made at the program's start (a library's values are written into the page as source).
-    kinds: null,           // a Uint8Array of the steps' bytes
+    kinds: null,           // the steps' kinds, two a byte: [Uint8Array of kBlockSteps / 2]
     count: 0,              // the steps made
     position: 0,           // the step the program stands at: count, unless the lesson went back
     events: null,          // a Map: an input's step -> its event
     rows: [],              // [{step, input}] or [{from, to, idle, frames}], in order
-    checkpoints: [],       // i -> the state after step i * kEvery, for the inputs skipped now
+    checkpoints: [],       // i -> GLUT's state after step i * kEvery, for the inputs skipped now
+    records: null,         // and the record then, kBlockRecords a block: [Uint8Array]
+    kBlockRecords: 64,
     skipped: null,         // a Set of the inputs' steps skipped
     ended: false,
 
@@ -67,6 +71,23 @@ var LibraryRingSceneTimeline = {
     restore: function(c) {
       SceneState.setBytes(c.record);
       GlutLoop.setState(c.glut);
+    },
+    // Checkpoint c, {record, glut}; the next one kept (after step checkpoints.length * kEvery),
+    // its record written into its block; those from n on, gone.
+    checkpoint: function(c) {
+      var T = Timeline, size = 4 * SceneState.fields().length, at = (c % T.kBlockRecords) * size;
+      return {record: T.records[Math.floor(c / T.kBlockRecords)].subarray(at, at + size), glut: T.checkpoints[c]};
+    },
+    keep: function() {
+      var T = Timeline, c = T.checkpoints.length, n = Math.floor(c / T.kBlockRecords), record = SceneState.bytes();
+      if (n == T.records.length) T.records.push(new Uint8Array(T.kBlockRecords * record.length));
+      T.records[n].set(record, (c % T.kBlockRecords) * record.length);
+      T.checkpoints.push(GlutLoop.state());
+    },
+    keepOnly: function(n) {
+      var T = Timeline;
+      T.checkpoints.length = Math.min(T.checkpoints.length, n);
+      T.records.length = Math.ceil(T.checkpoints.length / T.kBlockRecords);
     },
 
     // What GLUT's loop publishes, heard from the program's start: the start, and each call as
@@ -81,29 +102,38 @@ var LibraryRingSceneTimeline = {
     history: {
       // The program's start: its state before its first call.
       begin: function() {
-        Timeline.kinds = new Uint8Array(4096);
+        Timeline.kinds = [];
         Timeline.events = new Map();
         Timeline.skipped = new Set();
-        Timeline.checkpoints = [Timeline.snapshot()];
+        Timeline.checkpoints = [];
+        Timeline.records = [];
+        Timeline.keep();
       },
       // A call that GLUT made: at an earlier step than the newest, the steps after it are gone.
       made: function(event, frameAfter, exited) {
         var T = Timeline;
         if (T.ended) return;
         var kind = event.what == 'idle' ? T.kIdle : event.what == 'display' ? T.kDisplay : T.kInput;
-        if (T.count == T.kinds.length) {
-          var grown = new Uint8Array(2 * T.kinds.length);
-          grown.set(T.kinds);
-          T.kinds = grown;
-        }
-        T.kinds[T.count] = kind | (event.replayed ? T.kReplayed : 0) | (frameAfter ? T.kFrameAfter : 0);
         var step = ++T.count;
+        T.setKind(step, kind | (event.replayed ? T.kReplayed : 0) | (frameAfter ? T.kFrameAfter : 0));
         T.position = step;
         if (kind == T.kInput) T.events.set(step, event);
         T.addRow(step, kind);
         if (exited) T.ended = true;
-        else if (step % T.kEvery == 0 && T.checkpoints.length == step / T.kEvery) T.checkpoints.push(T.snapshot());
+        else if (step % T.kEvery == 0 && T.checkpoints.length == step / T.kEvery) T.keep();
       },
+    },
+
+    // Step s's four bits, and setting them (s at most one past the steps kept).
+    kindOf: function(s) {
+      var T = Timeline, i = s - 1, b = T.kinds[Math.floor(i / T.kBlockSteps)][(i % T.kBlockSteps) >> 1];
+      return i & 1 ? b >> 4 : b & 15;
+    },
+    setKind: function(s, k) {
+      var T = Timeline, i = s - 1, n = Math.floor(i / T.kBlockSteps);
+      if (n == T.kinds.length) T.kinds.push(new Uint8Array(T.kBlockSteps / 2));
+      var block = T.kinds[n], at = (i % T.kBlockSteps) >> 1;
+      block[at] = i & 1 ? (block[at] & 15) | (k << 4) : (block[at] & 0xf0) | k;
     },
 
     addRow: function(step, kind) {
@@ -127,17 +157,18 @@ var LibraryRingSceneTimeline = {
         T.skipped.delete(s);
       }
       T.count = step;
-      T.checkpoints.length = Math.min(T.checkpoints.length, Math.floor(step / T.kEvery) + 1);
+      T.keepOnly(Math.floor(step / T.kEvery) + 1);
       var rows = T.rows;
       while (rows.length && (rows[rows.length - 1].input ? rows[rows.length - 1].step : rows[rows.length - 1].from) > step) rows.pop();
       var last = rows[rows.length - 1];
       if (last && !last.input && last.to > step) {
         for (var k = step + 1; k <= last.to; k++) {
-          if ((T.kinds[k - 1] & 3) == T.kIdle) last.idle--;
+          if ((T.kindOf(k) & 3) == T.kIdle) last.idle--;
           else last.frames--;
         }
         last.to = step;
       }
+      T.kinds.length = Math.ceil(step / T.kBlockSteps);
       EventsView.dropAfter(step);
     },
 
@@ -158,7 +189,7 @@ var LibraryRingSceneTimeline = {
 
     // Step s's event: an input's, else an idle step or a frame, marked as a replay's.
     eventOf: function(s) {
-      var k = Timeline.kinds[s - 1], kind = k & 3;
+      var k = Timeline.kindOf(s), kind = k & 3;
       if (kind == Timeline.kInput) return Timeline.events.get(s);
       var event = {what: kind == Timeline.kIdle ? 'idle' : 'display'};
       if (k & Timeline.kReplayed) event.replayed = true;
@@ -168,8 +199,8 @@ var LibraryRingSceneTimeline = {
     // Step s made again, quietly; its frame drawn if draw.
     redo: function(s, draw) {
       var T = Timeline;
-      GlutLoop.quietStep(T.eventOf(s), (T.kinds[s - 1] & T.kFrameAfter) != 0, T.skipped.has(s), draw);
-      if (s % T.kEvery == 0 && T.checkpoints.length == s / T.kEvery) T.checkpoints.push(T.snapshot());
+      GlutLoop.quietStep(T.eventOf(s), (T.kindOf(s) & T.kFrameAfter) != 0, T.skipped.has(s), draw);
+      if (s % T.kEvery == 0 && T.checkpoints.length == s / T.kEvery) T.keep();
     },
 
     // The program put at step n: from the last checkpoint at or before the last frame drawn by
@@ -180,12 +211,12 @@ var LibraryRingSceneTimeline = {
       n = Math.max(0, Math.min(T.count, Math.floor(n)));
       if (T.ended || !T.kinds) return null;
       var lastFrame = 0;
-      for (var s = n; s >= 1 && !lastFrame; s--) if ((T.kinds[s - 1] & 3) == T.kDisplay) lastFrame = s;
+      for (var s = n; s >= 1 && !lastFrame; s--) if ((T.kindOf(s) & 3) == T.kDisplay) lastFrame = s;
       var from = Math.max(0, lastFrame ? Math.min(lastFrame, n - 1) : n - 1);
       var c = Math.min(Math.floor(from / T.kEvery), T.checkpoints.length - 1);
       var result = {event: n ? T.eventOf(n) : null, before: null, after: null};
       GlutLoop.quietly(function() {
-        T.restore(T.checkpoints[c]);
+        T.restore(T.checkpoint(c));
         for (var s = c * T.kEvery + 1; s < n; s++) T.redo(s, s == lastFrame);
         result.before = SceneState.read();
         Module['sourceClear']();
@@ -221,7 +252,7 @@ var LibraryRingSceneTimeline = {
     // The checkpoints after a step whose call changed, to be made again.
     invalidateFrom: function(step) {
       var T = Timeline;
-      T.checkpoints.length = Math.min(T.checkpoints.length, Math.floor((step - 1) / T.kEvery) + 1);
+      T.keepOnly(Math.floor((step - 1) / T.kEvery) + 1);
     },
 
     info: function() {
@@ -250,13 +281,13 @@ var LibraryRingSceneTimeline = {
       return Math.max(0, low);
     },
 
-    // What the timeline keeps, in bytes: its steps' bytes, its inputs' events (eight values
-    // each, at most), its rows and its checkpoints.
+    // What the timeline keeps, in bytes: its steps' kinds, its inputs' events (eight values
+    // each, at most), its rows, and its checkpoints' records and GLUT's state (five values).
     bytes: function() {
       var T = Timeline;
       if (!T.kinds) return 0;
-      return T.kinds.byteLength + T.events.size * 8 * 8 + T.rows.length * 4 * 8 +
-             T.checkpoints.length * (4 * SceneState.fields().length + 8 * 8);
+      return T.kinds.length * T.kBlockSteps / 2 + T.events.size * 8 * 8 + T.rows.length * 4 * 8 +
+             T.records.length * T.kBlockRecords * 4 * SceneState.fields().length + T.checkpoints.length * 5 * 8;
     },
   },
 };

@@ -5,6 +5,7 @@ var EventsPanel = (function() {
   var log = document.getElementById('events-log');
   var shown = false;
   var counters = null, held = false;
+  var note = document.getElementById('events-dropped');
 
   // Held in step mode, the loop makes nothing by itself: the rates, from the last second it
   // ran, would say otherwise, so the line says that it is held, with the counts.
@@ -34,6 +35,7 @@ var EventsPanel = (function() {
     // A new run's lines start afresh; the note says that the last run's are gone.
     reset: function() {
       log.textContent = '';
+      note.hidden = true;
       document.getElementById('events-note').hidden = false;
     },
     redraw: function() {
@@ -47,8 +49,11 @@ var EventsPanel = (function() {
     },
     hooks: function() {
       return {
-        // The view's lines, written to the page at most once an animation frame.
-        onEvents: function(lines) {
+        // The view's lines, written to the page at most once an animation frame, and how many
+        // older ones it dropped past its bound, said above them.
+        onEvents: function(lines, dropped, most) {
+          note.hidden = !dropped;
+          if (dropped) note.textContent = Words.text(Words.plural('events.dropped', dropped), {n: Words.number(dropped), most: Words.number(most)});
           // Lines gone: the oldest, past the view's bound, and those of steps the timeline went
           // back from, which come back at the end if it walks forward again.
           var kept = {};
