@@ -304,6 +304,15 @@ test('given up, the teacher\'s way replays held in step mode and reaches the tar
   await walkReplayToEnd(page);
   await waitInPage(page, 'the teacher\'s way at its end', () => /^The teacher's way has reached/.test(document.getElementById('exercise-verdict').textContent));
   assert.equal(await verdict(page), 'The teacher\'s way has reached the target, in 7 inputs. Start again makes a new attempt.');
+
+  // A prediction exercise's link followed next in the same tab replays its session: the line
+  // the teacher's way leaves says nothing of a start afresh.
+  await page.evaluate(() => { window.runBefore = Module; });
+  await page.evaluate((hash) => { location.hash = hash; }, new URL(linkTo({ format: 1, program: 'ring-scene', kind: 'predict', session: session(kTeacherCalls) })).hash);
+  await waitInPage(page, 'the prediction exercise held', () => Module !== window.runBefore && Module.stepMake &&
+    Lesson.state.exercise?.kind === 'predict' && !document.getElementById('step-next').disabled);
+  await page.$eval('#step-next', (b) => b.click());
+  assert.equal(await sessionStatus(page), '', 'the sessions\' line while an exercise\'s session replays');
 });
 
 // Bad exercises, each refused with its message before anything of it starts.

@@ -190,6 +190,8 @@ var SessionsPanel = (function() {
     // to the end.
     show: function(state) {
       if (state.ended && s.recording) recordButton.disabled = false;
+      // A run that replays a session this panel did not start (an exercise's) is no start afresh.
+      if (s.status && s.status.key === 'session.afresh' && state.replay.replays) setStatus(null);
     },
     // A new run: what the last one replayed, or a file still being read for it, is not its.
     reset: function() {
