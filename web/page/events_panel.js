@@ -77,8 +77,9 @@ var EventsPanel = (function() {
             }
             if (node.classList.contains('skipped') !== !!line.skipped) node.classList.toggle('skipped', !!line.skipped); // an input the timeline skips
           });
-          // The newest line in sight, where one came or changed: scrolling reads the log's layout.
-          if (added) log.scrollTop = log.scrollHeight;
+          // The newest line in sight, where one came or changed: its layout read with the other
+          // panels' scrolls, before any of them is written.
+          if (added) Page.scroll(log, function() { return log.scrollHeight; });
         },
         onLoopCounters: function(c) {
           counters = {stepsPerSecond: c.stepsPerSecond.toFixed(0), steps: c.steps,

@@ -275,7 +275,7 @@ var ExercisePanel = (function() {
       // Ended, against the pass mark the platform's status is given by.
       var passed = Lesson.passed(ex);
       if (passed !== null) line += ' ' + text(passed ? 'exercise.passed' : 'exercise.failed', {mark: Words.number(ex.exercise.passMark)});
-      if (predicted.textContent !== line) predicted.textContent = line;
+      Page.text(predicted, line);
     }
     table.classList.toggle('picture-only', !numbers);
     var body = table.tBodies[0];
