@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { canvasBox, counters, f32, fence, focusCanvas, forEachBrowser, kFactor, pauseStill, pressUntil, state } from './support/page.mjs';
+import { canvasBox, counters, f32, fence, focusCanvas, forEachBrowser, kFactor, pageUrl, pauseStill, pressUntil, state } from './support/page.mjs';
 import { expectedAt, picture } from './support/pictures.mjs';
 import { expectRan, markedFields, nextStep, queued, sameCall, stepOn } from './support/lesson.mjs';
 
@@ -282,6 +282,83 @@ test('each step is read out with the handler it called and what it changed, in t
   assert.deepEqual(await announced(), ['polite', 'onSpecialKey(GLUT_KEY_DOWN, 225, 125)\u00a0: tilt −49 → −50\u00a0; il a demandé une image']);
   // The choice is kept for the browser's later pages: English again for the other tests.
   await page.click('button[data-lang="en"]');
+});
+
+// Play at no delay spends a browser frame on each frame drawn and each input, not on the idle
+// steps between them: those are made with the frame they ask for. With Predict on, it still
+// stops before each input; with it off, each of the browser's frames is sampled (where the
+// timeline stands, the note shown) while Play walks a session of keys with idle steps between.
+test('Play at no delay shows each frame drawn and each input in a browser frame of its own, idle steps joined to them', async (t) => {
+  const session = (notes) => JSON.stringify({ format: 1, program: 'ring-scene', version: '1',
+    calls: [[6, 'k', 43, 0, 0], [6, 's', 101, 0, 0], [6, 'k', 45, 0, 0], [6, 's', 103, 0, 0]], idle: 6, record: { tilt: -50 }, notes });
+  const { page: maker } = await browser.open(t);
+  const linkTo = async (notes) => `${pageUrl}#${await maker.evaluate((text) => Module.sessionLink(text), session(notes))}&step`;
+  const link = await linkTo([[1, 'Before the Up.', 'en'], [4, 'The end.', 'en']]), plainLink = await linkTo([]);
+  await maker.close();
+  const play = async (page) => {
+    await page.$eval('#step-delay', (d) => { d.value = '0'; d.dispatchEvent(new Event('input')); });
+    await page.click('#step-play');
+  };
+  const made = (from, to) => Array.from({ length: to - from }, (_, k) => Module.timelineEvent(from + k + 1).what);
+
+  // Predict on: Play stops before each input, the session's and the window's own reshape that
+  // comes after its end, straight after an idle step (one with no note, which would stop Play
+  // there anyway); Next answers and Play goes on.
+  const predicting = (await browser.open(t, { url: plainLink, held: true })).page;
+  await predicting.click('#predict-toggle');
+  await play(predicting);
+  const stops = [];
+  for (let at = 0; !stops.some((s) => /reshape/.test(s.question)) && stops.length < 6;) {
+    const stop = await waitInPage(predicting, `Play stopping at an input to predict after step ${at}`, ([at, madeText]) => {
+      const position = Module.timelineInfo().position;
+      return !document.getElementById('step-play-waits').hidden && position > at && { at: position,
+        question: document.getElementById('predict-question').textContent, made: new Function(`return ${madeText}`)()(at, position) };
+    }, [at, made.toString()]);
+    stops.push(stop);
+    at = stop.at;
+    await predicting.click('#step-next');
+  }
+  const toldStops = stops.map((s) => `${s.made.join('+')} ? ${s.question}`).join(' | ');
+  assert.deepEqual(stops.map((s) => s.question.match(/with (.*)\?$/)?.[1].replace(/ at .*/, '')),
+    ["keyboard '+' (43)", 'special GLUT_KEY_UP (101)', "keyboard '-' (45)", 'special GLUT_KEY_DOWN (103)', 'reshape to 450 × 250'],
+    `where Play stopped: ${toldStops}`);
+  stops.forEach((s, k) => assert.ok(s.made.slice(k ? 1 : 0).every((w) => w === 'idle' || w === 'display'),
+    `an input made before it was answered: ${toldStops}`));
+  await predicting.close();
+
+  const { page } = await browser.open(t, { url: link, held: true });
+  await play(page);
+  // Predict off: each browser frame sampled until the session has ended and the free loop's
+  // steps have come after it.
+  const samples = await page.evaluate(() => new Promise((resolve) => {
+    const seen = [], note = document.getElementById('step-note');
+    let end = null;
+    const sample = () => {
+      const info = Module.timelineInfo();
+      seen.push({ at: info.position, note: note.hidden ? null : note.textContent });
+      if (end === null && !info.replaying) end = info.position;
+      if (end !== null && info.position >= end + 10) {
+        document.getElementById('step-play').click();
+        return resolve({ seen, end, what: Array.from({ length: info.position }, (_, k) => Module.timelineEvent(k + 1).what) });
+      }
+      requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  }));
+  const frames = [];
+  for (let k = 1; k < samples.seen.length; k++) {
+    const from = samples.seen[k - 1].at, to = samples.seen[k].at;
+    if (to > from) frames.push({ steps: samples.what.slice(from, to), note: samples.seen[k].note });
+    else assert.equal(to, from, 'Play went back');
+  }
+  const told = frames.map((f) => f.steps.join('+')).join(' | ');
+  for (const f of frames) {
+    assert.ok(f.steps.slice(0, -1).every((w) => w === 'idle'), `a browser frame made more than one step that is not idle: ${told}`);
+  }
+  assert.ok(frames.some((f) => f.steps.join() === 'idle,display'), `no idle step was made with its frame: ${told}`);
+  assert.ok(frames.some((f) => f.steps.includes('keyboard') && f.note === 'Before the Up.') === false &&
+    frames.some((f) => f.steps.at(-1) === 'special' && f.note === 'Before the Up.'), `the note on the Up was not shown with it: ${told}`);
+  assert.ok(frames.some((f) => f.note === 'The end.'), `the session's end note was never shown: ${told}`);
 });
 
 test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {

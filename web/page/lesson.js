@@ -9,6 +9,7 @@
 // state, panels listen: the design the page teaches.
 var Lesson = (function() {
   var kSliceMs = 30; // the longest a slice of an &at walk holds the page
+  var kPlayMs = 10;  // the longest Play at no delay steps in one of the browser's frames
   var state = {
     run: null,          // the current run's Module, once it has started
     enabled: false,     // a program runs, and its controls act
@@ -225,6 +226,25 @@ var Lesson = (function() {
     var event = capturing(run, run.stepMake);
     return stepped(run, {event: event, before: before, after: run.sceneState(), askedFrame: run.stepRedisplays() > asked}, said);
   }
+  // Play at no delay, in one of the browser's frames: the idle steps up to the next step that
+  // is not idle (the frame they ask for, or an input), and that step, shown once. An idle step
+  // draws nothing, so waiting a frame of its own for it shows nothing more; every frame drawn
+  // and every input is still shown in a browser's frame of its own. It stops after a step with a
+  // teacher's note, before an input to predict, and once the frame's time is spent. Null:
+  // nothing to step.
+  function playFrame() {
+    return once(function() {
+      var made = null, until = performance.now() + kPlayMs;
+      for (;;) {
+        var event = nextNow();
+        if (event === null) return made;
+        made = event;
+        if (event.what !== 'idle' || state.step.notes.length || performance.now() > until) return made;
+        var coming = nextEvent(state.run);
+        if (!coming || state.predicting && coming.what !== 'idle' && coming.what !== 'display') return made;
+      }
+    });
+  }
   function emptyAnswer() {
     return {handler: null, fields: [], frame: false};
   }
@@ -302,6 +322,7 @@ var Lesson = (function() {
     stopped: function() { set({enabled: false}); },
 
     next: next,
+    playFrame: playFrame,
     go: go,
     // Steps made one after the other (a held key's), shown once, after the last.
     together: once,

@@ -133,6 +133,9 @@ var StepPanel = (function() {
     if (s.timer) return;
     s.waiting = false;
     s.asked = false;
+    // At no delay, a step each of the browser's frames, the idle steps before a frame made with
+    // it (Lesson.playFrame): each frame drawn is shown, none made that the screen never shows.
+    var ms = Number(delay.value);
     var step = function() {
       s.timer = null;
       var state = Lesson.state;
@@ -140,15 +143,12 @@ var StepPanel = (function() {
       if (state.asking) {
         s.asked = true;
         showPlayWaits();
-      } else if (Lesson.next() === null) {
+      } else if ((ms ? Lesson.next() : Lesson.playFrame()) === null) {
         s.waiting = true;
       } else {
         playStep();
       }
     };
-    // At no delay, a step each frame of the browser's: each step drawn, none made that the
-    // screen never shows.
-    var ms = Number(delay.value);
     s.timer = ms ? {timeout: setTimeout(step, ms)} : {frame: requestAnimationFrame(step)};
   }
   function showPlayWaits() {
