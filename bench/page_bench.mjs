@@ -386,11 +386,12 @@ async function lessonPace(browser, row, freeFrameCpu) {
       slider.dispatchEvent(new Event('input'));
       const t0 = performance.now();
       document.getElementById('step-play').click();
+      // Looked at in each of the browser's frames, after Play's step in it.
       const check = () => {
-        if (Module.timelineInfo().replaying) return setTimeout(check, 50);
+        if (Module.timelineInfo().replaying) return requestAnimationFrame(check);
         window.walked = { seconds: (performance.now() - t0) / 1000, steps: Module.timelineInfo().count };
       };
-      setTimeout(check, 50);
+      requestAnimationFrame(check);
     });
     let walked = null;
     for (const bound = Date.now() + 1_800_000; !walked && Date.now() < bound;) {
