@@ -2,7 +2,8 @@
 // inputs of their own, checked field by field within the tolerances, the inputs counted; the
 // target's picture, which is the program's own frame at the teacher's end; "picture only",
 // which shows no number of the target; the teacher's way; the learner's attempt as a link
-// that replays it with its verdict; and bad exercises, refused before anything starts.
+// that replays it with its verdict; the exercise's link and the attempt's copied with their Copy,
+// onto the clipboard or selected; and bad exercises, refused before anything starts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateSync } from 'node:zlib';
@@ -12,12 +13,16 @@ import { drag, forEachBrowser, pageUrl, pressUntil, sized, state } from './suppo
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { compareWithDesktop, outputDir } from './support/pictures.mjs';
+import { copiedLineInEachLanguage, copyLink, withoutClipboard } from './support/copy.mjs';
 import { sessionStatus, startRecording, stopRecording, walkReplayToEnd } from './support/sessions.mjs';
 import { stepOn } from './support/lesson.mjs';
 
 const iso = (v) => `\u2068${v}\u2069`;
 const kTeacher = ['ArrowUp', 'ArrowUp', 'ArrowUp', '+', '+', 'Enter', ['left', [200, 120], [260, 90]]];
 const up = ['ArrowUp', 'ArrowUp', 'ArrowUp'];
+// The attempt's Copy, its line as the learner reads it once the link is copied.
+const attemptCopy = { button: 'exercise-attempt-copy', field: 'exercise-attempt-address', line: 'exercise-attempt-copied',
+  copied: 'exercise.attemptCopied' };
 
 // Exercises written as a teacher's page writes them, around a session's calls: the target is
 // what the calls give, made again by the learner's page.
@@ -71,9 +76,11 @@ async function recordTeacher(page, inputs) {
   }
   return stopRecording(page);
 }
+// Made again on the same page, the offer waited for is the new one: its file is another.
 async function makeExercise(page, { fields = null, show = 'numbers', note = '' } = {}) {
   await waitInPage(page, 'Make an exercise offered', () => !document.getElementById('exercise-make').hidden);
-  await page.click('#exercise-make-open');
+  if (await page.$eval('#exercise-maker', (m) => m.hidden)) await page.click('#exercise-make-open');
+  const before = await page.$eval('#exercise-offer', (o) => (o.hidden ? null : document.getElementById('exercise-file').href));
   await page.evaluate(([fields, show, note]) => {
     if (fields) {
       document.querySelectorAll('#exercise-fields input[type="checkbox"]').forEach((c) => {
@@ -87,7 +94,8 @@ async function makeExercise(page, { fields = null, show = 'numbers', note = '' }
     document.getElementById('exercise-note').value = note;
   }, [fields, show, note]);
   await page.click('#exercise-make-button');
-  await waitInPage(page, 'the exercise offered', () => !document.getElementById('exercise-offer').hidden);
+  await waitInPage(page, 'the exercise offered', (before) => !document.getElementById('exercise-offer').hidden &&
+    document.getElementById('exercise-file').href !== before, before);
   return page.evaluate(async () => ({ link: document.getElementById('exercise-link').href,
     json: await (await fetch(document.getElementById('exercise-file').href)).text(),
     status: document.getElementById('exercise-status').textContent }));
@@ -132,6 +140,16 @@ test('an exercise made of three Up, two +, Enter and a drag is reached with the 
   const made = await makeExercise(teacher, { note: 'Tilt it, speed it up, turn it round, and move it.' });
   assert.equal(made.status, 'The exercise is made: reach the end of the session, in tilt, orbitSpeed, panX, panY.');
   assert.deepEqual(JSON.parse(made.json).fields, { tilt: 0, orbitSpeed: 0.25, panX: 0.25, panY: 0.25 });
+  // Its Copy in sight once it is made; the link copied is the exercise's, not the session's
+  // offered above it; and the line that says so follows the language.
+  assert.ok(await teacher.$eval('#exercise-copy', (b) => { const r = b.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; }),
+    'the exercise\'s Copy is not in sight once it is made');
+  const exerciseCopy = { button: 'exercise-copy', field: 'exercise-address', line: 'exercise-copied', copied: 'session.copied' };
+  await copiedLineInEachLanguage(teacher, 'exercise-copied', await copyLink(teacher, { ...exerciseCopy, link: made.link }));
+  // Made again, with another statement: the last link's line is gone, and Copy gives the new link.
+  const again = await makeExercise(teacher, { note: 'Tilt it, speed it up, turn it round, move it: again.' });
+  assert.notEqual(again.link, made.link, 'the exercise made again has a link of its own');
+  await copyLink(teacher, { ...exerciseCopy, link: again.link });
   // The record at the session's end, as the session keeps it.
   const target = JSON.parse(recorded.json).record;
   await teacher.close();
@@ -154,6 +172,7 @@ test('an exercise made of three Up, two +, Enter and a drag is reached with the 
   await page.click('#exercise-send');
   await waitInPage(page, 'the attempt offered', () => !document.getElementById('exercise-attempt-offer').hidden);
   const attemptLink = await page.$eval('#exercise-attempt-link', (a) => a.href);
+  await copiedLineInEachLanguage(page, 'exercise-attempt-copied', await copyLink(page, { ...attemptCopy, link: attemptLink }));
   const review = await openExercise(browser, t, attemptLink);
   await waitInPage(review, 'the attempt\'s verdict', () => /^This attempt/.test(document.getElementById('exercise-verdict').textContent));
   assert.equal(await verdict(review), 'This attempt reached the target, in 7 inputs (the teacher\'s session used 7 inputs).');
@@ -188,9 +207,9 @@ test('reached another way is reached; one input short is not, and the marks name
 });
 
 // The timeline during an exercise: an input skipped there is not made, so the marks and the count
-// follow, and the attempt sent then is without it.
+// follow, and the attempt sent then is without it. The page has no clipboard: Copy selects.
 test('an input skipped on the timeline during an exercise unmarks its field, and the attempt sent is without it', async (t) => {
-  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults)));
+  const page = await openExercise(browser, t, linkTo(exercise(kTeacherCalls, kDefaults)), withoutClipboard);
   await attempt(page, kTeacher);
   assert.match(await verdict(page), /^Reached in 7 inputs/);
   await stepOn(page);
@@ -210,9 +229,17 @@ test('an input skipped on the timeline during an exercise unmarks its field, and
   await page.click('#exercise-send');
   await waitInPage(page, 'the attempt offered', () => !document.getElementById('exercise-attempt-offer').hidden);
   const attemptLink = await page.$eval('#exercise-attempt-link', (a) => a.href);
+  assert.equal(await copyLink(page, { ...attemptCopy, link: attemptLink }), 'session.selected', 'without a clipboard, the link selected');
   await skip();
   await waitInPage(page, 'the marks with the Enter again', () => /^Reached/.test(document.getElementById('exercise-verdict').textContent));
   assert.equal(await verdict(page), 'Reached in 7 inputs (the teacher\'s session used 7 inputs).');
+  // Sent again, with the Enter: the last link's line is gone, and Copy selects the new link.
+  await page.click('#exercise-send');
+  const again = await waitInPage(page, 'the new attempt offered', (old) => {
+    const link = document.getElementById('exercise-attempt-link').href;
+    return link !== old && link;
+  }, attemptLink);
+  assert.equal(await copyLink(page, { ...attemptCopy, link: again }), 'session.selected');
   const review = await openExercise(browser, t, attemptLink);
   await waitInPage(review, 'the attempt\'s verdict', () => /^This attempt/.test(document.getElementById('exercise-verdict').textContent));
   assert.equal(await verdict(review), 'This attempt did not reach the target; differing from it: orbitSpeed.');

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
+import { copiedLineInEachLanguage, copyLink } from './support/copy.mjs';
 import { fence, focusCanvas, forEachBrowser, state } from './support/page.mjs';
 import { nextStep } from './support/lesson.mjs';
 import { recordKeys, replayedAll, sessionStatus } from './support/sessions.mjs';
@@ -21,28 +22,10 @@ test('the link is offered with its address and Copy, and followed on the page it
     'a page from disk says that its link opens on this computer only');
   assert.ok(offer.shown, 'the Copy button is not in sight after the recording');
 
-  // Copy: on the clipboard, where the browser lets the page write it, else selected in its field.
-  await page.click('#session-copy');
-  const copied = await waitInPage(page, 'a word on the copy', () => document.getElementById('session-copied').textContent);
-  if (copied.startsWith('The link is copied')) {
-    // Pasted as a user pastes it, into a field of the test's own.
-    await page.evaluate(() => {
-      const field = document.body.appendChild(document.createElement('textarea'));
-      field.id = 'pasted';
-      field.focus();
-    });
-    await page.keyboard.down('Control');
-    await page.keyboard.press('v');
-    await page.keyboard.up('Control');
-    assert.equal(await waitInPage(page, 'the paste', () => document.getElementById('pasted').value), link, 'the clipboard holds the link');
-    await page.evaluate(() => document.getElementById('pasted').remove());
-  } else {
-    assert.match(copied, /^The link is selected in its field/);
-    assert.deepEqual(await page.evaluate(() => {
-      const field = document.activeElement;
-      return [field.id, field.value.slice(field.selectionStart, field.selectionEnd)];
-    }), ['session-address', link], 'the whole address selected in its field');
-  }
+  // Copy: on the clipboard, where the browser lets the page write it, else selected in its field;
+  // the line that says which follows the language.
+  const said = await copyLink(page, { button: 'session-copy', field: 'session-address', line: 'session-copied', link, copied: 'session.copied' });
+  await copiedLineInEachLanguage(page, 'session-copied', said);
 
   // Followed on the page, the link starts the program again and replays the session.
   await page.evaluate(() => { window.runBefore = Module; });

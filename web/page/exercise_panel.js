@@ -10,7 +10,7 @@ var ExercisePanel = (function() {
   var makeOpen = document.getElementById('exercise-make-open'), openInput = document.getElementById('exercise-open');
   var section = document.getElementById('exercise'), figure = document.getElementById('exercise-target-figure');
   // The recording the form was made for, its fields offered; the exercise and the attempt
-  // offered, {file, fileBytes, link}; the status line as its key and values; the picture drawn;
+  // offered (kOffers below); the status line as its key and values; the picture drawn;
   // the verdict read out last; and the file chosen last, counted as the sessions' are.
   var s = {recorded: null, offered: null, offer: null, attempt: null, status: null, picture: null, verdict: null, choice: 0,
            // the package of the exercise offered, {url, bytes}, and its line, as its key
@@ -43,17 +43,43 @@ var ExercisePanel = (function() {
   function offerOf(text, fragment, old) {
     if (old) URL.revokeObjectURL(old.file);
     var file = new Blob([text], {type: 'application/json'});
-    return {file: URL.createObjectURL(file), fileBytes: file.size, link: Page.linkTo(fragment)};
+    return {file: URL.createObjectURL(file), fileBytes: file.size, link: Page.linkTo(fragment), copied: null};
   }
-  function showOffer(offer, box, file, link, fileKey) {
-    document.getElementById(box).hidden = !offer;
+  // The exercise's offer and the attempt's, each {file, fileBytes, link, copied}, copied the key
+  // of the line that says how Copy went: each drawn in its own elements, in its own words.
+  var kOffers = {
+    exercise: {box: 'exercise-offer', file: 'exercise-file', link: 'exercise-link', address: 'exercise-address',
+               copy: 'exercise-copy', copied: 'exercise-copied', fileKey: 'exercise.file', copiedKey: 'session.copied'},
+    attempt: {box: 'exercise-attempt-offer', file: 'exercise-attempt-file', link: 'exercise-attempt-link',
+              address: 'exercise-attempt-address', copy: 'exercise-attempt-copy', copied: 'exercise-attempt-copied',
+              fileKey: 'exercise.attemptFile', copiedKey: 'exercise.attemptCopied'},
+  };
+  function showOffer(offer, where) {
+    document.getElementById(where.box).hidden = !offer;
     if (!offer) return;
-    var a = document.getElementById(file), b = document.getElementById(link);
+    var a = document.getElementById(where.file), b = document.getElementById(where.link);
     a.href = offer.file;
-    a.textContent = Words.text(fileKey, {bytes: offer.fileBytes});
+    a.textContent = Words.text(where.fileKey, {bytes: offer.fileBytes});
     b.href = offer.link;
     b.textContent = Words.text('exercise.link', {bytes: offer.link.length});
+    document.getElementById(where.address).value = offer.link;
+    Page.text(document.getElementById(where.copied), offer.copied ? Words.text(offer.copied) : '');
   }
+  // Copy, as the registry copies a link: the line says how, for the offer it was asked for, and
+  // a new offer, made since, has no line of it.
+  function copyOffer(which) {
+    var where = kOffers[which];
+    document.getElementById(where.copy).addEventListener('click', function() {
+      var offer = which === 'exercise' ? s.offer : s.attempt;
+      if (!offer) return;
+      Page.copy(offer.link, document.getElementById(where.address)).then(function(how) {
+        offer.copied = how === 'copied' ? where.copiedKey : 'session.selected';
+        show(Lesson.state);
+      });
+    });
+  }
+  copyOffer('exercise');
+  copyOffer('attempt');
 
   // The fields offered for the recording, each a checkbox, checked where the session changed
   // it, and its tolerance where it has one.
@@ -245,7 +271,7 @@ var ExercisePanel = (function() {
       maker.hidden = true;
       makeOpen.setAttribute('aria-expanded', 'false');
     }
-    showOffer(s.offer, 'exercise-offer', 'exercise-file', 'exercise-link', 'exercise.file');
+    showOffer(s.offer, kOffers.exercise);
     document.getElementById('exercise-package').disabled = !s.offer;
     // Doing one.
     var ex = state.exercise;
@@ -305,8 +331,7 @@ var ExercisePanel = (function() {
     document.getElementById('exercise-teacher').disabled = !state.enabled || (attempting && ex.reachedIn === null && !ex.gaveUp);
     document.getElementById('exercise-send').hidden = !attempting || predict;
     document.getElementById('exercise-send').disabled = !state.enabled || !ex.fields.length;
-    showOffer(attempting ? s.attempt : null, 'exercise-attempt-offer', 'exercise-attempt-file', 'exercise-attempt-link',
-              'exercise.attemptFile');
+    showOffer(attempting ? s.attempt : null, kOffers.attempt);
   }
 
   // A prediction exercise's run replays the teacher's session, held in step mode (lesson.js).

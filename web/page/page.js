@@ -97,6 +97,18 @@ var Page = (function() {
       query.set('lang', Words.language);
       return location.href.split(/[?#]/)[0] + '?' + query.toString() + '#' + fragment;
     },
+    // A link copied for the user to paste elsewhere: onto the clipboard where the browser lets
+    // the page write it, else selected in its field, for the keyboard's own copy. Gives a
+    // promise of the way it went, 'copied' or 'selected', for the panel's line that says so.
+    copy: function(text, field) {
+      var selected = function() {
+        field.focus();
+        field.select();
+        return 'selected';
+      };
+      if (!navigator.clipboard || !navigator.clipboard.writeText) return Promise.resolve(selected());
+      return navigator.clipboard.writeText(text).then(function() { return 'copied'; }, selected);
+    },
     // The current run: window.Module, once the page has started one.
     run: function() {
       return window.Module || null;

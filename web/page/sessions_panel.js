@@ -136,23 +136,14 @@ var SessionsPanel = (function() {
     noteOpen.focus();
   });
 
-  // Copy: onto the clipboard where the browser lets the page write it, else the address
-  // selected in its field, for the keyboard's own copy.
-  var address = document.getElementById('session-address');
+  // Copy, as the registry copies a link; the line says how, for the offer it was asked for.
   document.getElementById('session-copy').addEventListener('click', function() {
     var offer = s.offer;
     if (!offer) return;
-    var selected = function() {
-      address.focus();
-      address.select();
-      offer.copied = 'session.selected';
+    Page.copy(offer.link, document.getElementById('session-address')).then(function(how) {
+      offer.copied = how === 'copied' ? 'session.copied' : 'session.selected';
       show();
-    };
-    if (!navigator.clipboard || !navigator.clipboard.writeText) return selected();
-    navigator.clipboard.writeText(offer.link).then(function() {
-      offer.copied = 'session.copied';
-      show();
-    }, selected);
+    });
   });
 
   // A file's session, bounded and checked, replayed by a fresh run of the program; a refused
