@@ -361,6 +361,30 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   assert.ok(frames.some((f) => f.note === 'The end.'), `the session's end note was never shown: ${told}`);
 });
 
+// At a delay above 0 Play is slow on purpose, to be followed step by step: each step it makes is
+// shown on its own, an idle step as much as a frame. Each change of the page is looked at as it
+// comes (a mutation observer runs after each task that changes it), so that two steps shown at
+// once are seen whatever the machine's pace.
+test('Play at a delay shows each step on its own, idle steps too', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await page.$eval('#step-delay', (d) => { d.value = '100'; d.dispatchEvent(new Event('input')); });
+  await page.evaluate(() => {
+    const last = document.getElementById('step-last');
+    window.shownSteps = [];
+    new MutationObserver(() => {
+      const at = Module.timelineInfo().position;
+      if (at !== window.shownSteps.at(-1)?.at) window.shownSteps.push({ at, last: last.textContent });
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await page.click('#step-play');
+  const shown = await waitInPage(page, 'Play showing 8 steps', () => window.shownSteps.length > 8 && window.shownSteps);
+  await page.click('#step-play');
+  const told = shown.map((s) => `${s.at}: ${s.last}`).join(' | ');
+  shown.slice(1).forEach((s, k) => assert.equal(s.at, shown[k].at + 1, `Play made more than one step before showing them: ${told}`));
+  assert.ok(shown.some((s) => s.last === 'Last step: an idle step → onIdle'), `no idle step shown: ${told}`);
+});
+
 test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
   const { page } = await browser.open(t);
   await pauseStill(page);
