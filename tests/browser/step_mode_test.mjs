@@ -359,6 +359,31 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   assert.ok(frames.some((f) => f.steps.includes('keyboard') && f.note === 'Before the Up.') === false &&
     frames.some((f) => f.steps.at(-1) === 'special' && f.note === 'Before the Up.'), `the note on the Up was not shown with it: ${told}`);
   assert.ok(frames.some((f) => f.note === 'The end.'), `the session's end note was never shown: ${told}`);
+
+  // Gone back on the timeline (its slider), Play at no delay walks the steps gone back from, as
+  // Next does, before GLUT's: the same steps, none dropped or made anew, to the newest's record.
+  const newest = await page.evaluate(() => ({ count: Module.timelineInfo().count, record: Module.sceneState() }));
+  await page.$eval('#timeline-slider', (s) => { s.value = '3'; s.dispatchEvent(new Event('input')); });
+  await waitInPage(page, 'the slider going to step 3', () => Module.timelineInfo().position === 3);
+  await page.click('#step-play');
+  const walked = await page.evaluate((newest) => new Promise((resolve) => {
+    const counts = new Set();
+    const sample = () => {
+      const info = Module.timelineInfo();
+      counts.add(info.count);
+      if (info.position >= newest) {
+        document.getElementById('step-play').click();
+        return resolve({ counts: [...counts], what: Array.from({ length: newest }, (_, k) => Module.timelineEvent(k + 1).what) });
+      }
+      requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  }), newest.count);
+  assert.deepEqual(walked.counts, [newest.count], 'the timeline\'s count of steps changed while Play walked it');
+  assert.deepEqual(walked.what, samples.what.slice(0, newest.count), 'the steps Play walked again');
+  await page.$eval('#timeline-slider', (s, n) => { s.value = String(n); s.dispatchEvent(new Event('input')); }, newest.count);
+  assert.deepEqual(await waitInPage(page, `the slider going to step ${newest.count}`, (n) => Module.timelineInfo().position === n && Module.sceneState(), newest.count),
+    newest.record, 'the newest step\'s record, after Play walked back to it');
 });
 
 // At a delay above 0 Play is slow on purpose, to be followed step by step: each step it makes is
