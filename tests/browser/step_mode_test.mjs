@@ -331,11 +331,12 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   // Predict off: each browser frame sampled until the session has ended and the free loop's
   // steps have come after it.
   const samples = await page.evaluate(() => new Promise((resolve) => {
-    const seen = [], note = document.getElementById('step-note');
+    const seen = [], note = document.getElementById('step-note'), last = document.getElementById('step-last');
     let end = null;
     const sample = () => {
       const info = Module.timelineInfo();
-      seen.push({ at: info.position, note: note.hidden ? null : note.textContent });
+      const ran = [...new Set([...document.querySelectorAll('#source-view .line[aria-current]')].map((l) => l.parentElement.dataset.file))];
+      seen.push({ at: info.position, note: note.hidden ? null : note.textContent, last: last.textContent, ran });
       if (end === null && !info.replaying) end = info.position;
       if (end !== null && info.position >= end + 10) {
         document.getElementById('step-play').click();
@@ -348,12 +349,18 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   const frames = [];
   for (let k = 1; k < samples.seen.length; k++) {
     const from = samples.seen[k - 1].at, to = samples.seen[k].at;
-    if (to > from) frames.push({ steps: samples.what.slice(from, to), note: samples.seen[k].note });
+    if (to > from) frames.push({ steps: samples.what.slice(from, to), note: samples.seen[k].note, last: samples.seen[k].last, ran: samples.seen[k].ran });
     else assert.equal(to, from, 'Play went back');
   }
   const told = frames.map((f) => f.steps.join('+')).join(' | ');
   for (const f of frames) {
     assert.ok(f.steps.slice(0, -1).every((w) => w === 'idle'), `a browser frame made more than one step that is not idle: ${told}`);
+    // What the frame shows is its last step's: the step line, and the lines that step ran (an
+    // idle step's, in onIdle's file, only where it is the last).
+    const what = f.steps.at(-1);
+    assert.match(f.last, { idle: /idle step/, display: /frame asked for/ }[what] ?? new RegExp(`^Last step: ${what} `),
+      `the step line after ${f.steps.join('+')}`);
+    assert.equal(f.ran.includes('input/animation.cpp'), what === 'idle', `the files of the lines marked after ${f.steps.join('+')}: ${f.ran.join(', ')}`);
   }
   assert.ok(frames.some((f) => f.steps.join() === 'idle,display'), `no idle step was made with its frame: ${told}`);
   assert.ok(frames.some((f) => f.steps.includes('keyboard') && f.note === 'Before the Up.') === false &&
