@@ -429,5 +429,33 @@ test('after a stepped Escape, nothing says that a frame or an input waits', asyn
   assert.equal(await nextStep(page), "Last step: keyboard '\\x1b' (27) at 225, 125");
   await waitInPage(page, 'the end', () => Module.glutCounters().ended);
   assert.equal(await queued(page), 'No input waits.');
+
+  // Play, at no delay and at a delay, ends on the Escape too: it makes no step once the program
+  // has ended. The step line is read once Play's next turn has passed: a timer of the same delay
+  // set after Play's, or two of the browser's frames.
+  for (const ms of [0, 100]) {
+    const { page } = await browser.open(t);
+    await pauseStill(page);
+    await stepOn(page);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'both keys waiting', () => /GLUT_KEY_UP.*\\x1b/.test(document.getElementById('step-queue').textContent));
+    await page.$eval('#step-delay', (d, ms) => { d.value = String(ms); d.dispatchEvent(new Event('input')); }, ms);
+    const last = page.evaluate((ms) => new Promise((resolve) => {
+      const line = document.getElementById('step-last');
+      const seen = new MutationObserver(() => {
+        if (!Module.glutCounters().ended) return;
+        seen.disconnect();
+        const read = () => resolve(line.textContent);
+        if (ms) setTimeout(read, ms);
+        else requestAnimationFrame(() => requestAnimationFrame(read));
+      });
+      seen.observe(line, { subtree: true, childList: true, characterData: true });
+    }), ms);
+    await page.click('#step-play');
+    assert.equal(await last, "Last step: keyboard '\\x1b' (27) at 225, 125", `Play at a delay of ${ms} ms, once the program has ended`);
+    assert.equal(await queued(page), 'No input waits.');
+    await page.close();
+  }
 });
 });
