@@ -324,6 +324,15 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
     `where Play stopped: ${toldStops}`);
   stops.forEach((s, k) => assert.ok(s.made.slice(k ? 1 : 0).every((w) => w === 'idle' || w === 'display'),
     `an input made before it was answered: ${toldStops}`));
+  // Gone back to the step before the idle step that the reshape came after, Play stops before
+  // the reshape again: the step it asks about is the timeline's next, not GLUT's.
+  await predicting.click('#step-play');
+  const reshapeAfter = stops.at(-1).at;
+  await predicting.$eval('#timeline-slider', (s, n) => { s.value = String(n); s.dispatchEvent(new Event('input')); }, reshapeAfter - 1);
+  await waitInPage(predicting, `the slider going to step ${reshapeAfter - 1}`, (n) => Module.timelineInfo().position === n, reshapeAfter - 1);
+  await predicting.click('#step-play');
+  await waitInPage(predicting, 'Play stopping before the reshape again, after going back', (n) => !document.getElementById('step-play-waits').hidden &&
+    Module.timelineInfo().position === n && /reshape/.test(document.getElementById('predict-question').textContent), reshapeAfter);
   await predicting.close();
 
   const { page } = await browser.open(t, { url: link, held: true });
