@@ -324,6 +324,15 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
     `where Play stopped: ${toldStops}`);
   stops.forEach((s, k) => assert.ok(s.made.slice(k ? 1 : 0).every((w) => w === 'idle' || w === 'display'),
     `an input made before it was answered: ${toldStops}`));
+  // Gone back to the step before the idle step that the reshape came after, Play stops before
+  // the reshape again: the step it asks about is the timeline's next, not GLUT's.
+  await predicting.click('#step-play');
+  const reshapeAfter = stops.at(-1).at;
+  await predicting.$eval('#timeline-slider', (s, n) => { s.value = String(n); s.dispatchEvent(new Event('input')); }, reshapeAfter - 1);
+  await waitInPage(predicting, `the slider going to step ${reshapeAfter - 1}`, (n) => Module.timelineInfo().position === n, reshapeAfter - 1);
+  await predicting.click('#step-play');
+  await waitInPage(predicting, 'Play stopping before the reshape again, after going back', (n) => !document.getElementById('step-play-waits').hidden &&
+    Module.timelineInfo().position === n && /reshape/.test(document.getElementById('predict-question').textContent), reshapeAfter);
   await predicting.close();
 
   const { page } = await browser.open(t, { url: link, held: true });
@@ -331,11 +340,12 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   // Predict off: each browser frame sampled until the session has ended and the free loop's
   // steps have come after it.
   const samples = await page.evaluate(() => new Promise((resolve) => {
-    const seen = [], note = document.getElementById('step-note');
+    const seen = [], note = document.getElementById('step-note'), last = document.getElementById('step-last');
     let end = null;
     const sample = () => {
       const info = Module.timelineInfo();
-      seen.push({ at: info.position, note: note.hidden ? null : note.textContent });
+      const ran = [...new Set([...document.querySelectorAll('#source-view .line[aria-current]')].map((l) => l.parentElement.dataset.file))];
+      seen.push({ at: info.position, note: note.hidden ? null : note.textContent, last: last.textContent, ran });
       if (end === null && !info.replaying) end = info.position;
       if (end !== null && info.position >= end + 10) {
         document.getElementById('step-play').click();
@@ -348,17 +358,72 @@ test('Play at no delay shows each frame drawn and each input in a browser frame 
   const frames = [];
   for (let k = 1; k < samples.seen.length; k++) {
     const from = samples.seen[k - 1].at, to = samples.seen[k].at;
-    if (to > from) frames.push({ steps: samples.what.slice(from, to), note: samples.seen[k].note });
+    if (to > from) frames.push({ steps: samples.what.slice(from, to), note: samples.seen[k].note, last: samples.seen[k].last, ran: samples.seen[k].ran });
     else assert.equal(to, from, 'Play went back');
   }
   const told = frames.map((f) => f.steps.join('+')).join(' | ');
   for (const f of frames) {
     assert.ok(f.steps.slice(0, -1).every((w) => w === 'idle'), `a browser frame made more than one step that is not idle: ${told}`);
+    // What the frame shows is its last step's: the step line, and the lines that step ran (an
+    // idle step's, in onIdle's file, only where it is the last).
+    const what = f.steps.at(-1);
+    assert.match(f.last, { idle: /idle step/, display: /frame asked for/ }[what] ?? new RegExp(`^Last step: ${what} `),
+      `the step line after ${f.steps.join('+')}`);
+    assert.equal(f.ran.includes('input/animation.cpp'), what === 'idle', `the files of the lines marked after ${f.steps.join('+')}: ${f.ran.join(', ')}`);
   }
   assert.ok(frames.some((f) => f.steps.join() === 'idle,display'), `no idle step was made with its frame: ${told}`);
   assert.ok(frames.some((f) => f.steps.includes('keyboard') && f.note === 'Before the Up.') === false &&
     frames.some((f) => f.steps.at(-1) === 'special' && f.note === 'Before the Up.'), `the note on the Up was not shown with it: ${told}`);
   assert.ok(frames.some((f) => f.note === 'The end.'), `the session's end note was never shown: ${told}`);
+
+  // Gone back on the timeline (its slider), Play at no delay walks the steps gone back from, as
+  // Next does, before GLUT's: the same steps, none dropped or made anew, to the newest's record.
+  const newest = await page.evaluate(() => ({ count: Module.timelineInfo().count, record: Module.sceneState() }));
+  await page.$eval('#timeline-slider', (s) => { s.value = '3'; s.dispatchEvent(new Event('input')); });
+  await waitInPage(page, 'the slider going to step 3', () => Module.timelineInfo().position === 3);
+  await page.click('#step-play');
+  const walked = await page.evaluate((newest) => new Promise((resolve) => {
+    const counts = new Set();
+    const sample = () => {
+      const info = Module.timelineInfo();
+      counts.add(info.count);
+      if (info.position >= newest) {
+        document.getElementById('step-play').click();
+        return resolve({ counts: [...counts], what: Array.from({ length: newest }, (_, k) => Module.timelineEvent(k + 1).what) });
+      }
+      requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  }), newest.count);
+  assert.deepEqual(walked.counts, [newest.count], 'the timeline\'s count of steps changed while Play walked it');
+  assert.deepEqual(walked.what, samples.what.slice(0, newest.count), 'the steps Play walked again');
+  await page.$eval('#timeline-slider', (s, n) => { s.value = String(n); s.dispatchEvent(new Event('input')); }, newest.count);
+  assert.deepEqual(await waitInPage(page, `the slider going to step ${newest.count}`, (n) => Module.timelineInfo().position === n && Module.sceneState(), newest.count),
+    newest.record, 'the newest step\'s record, after Play walked back to it');
+});
+
+// At a delay above 0 Play is slow on purpose, to be followed step by step: each step it makes is
+// shown on its own, an idle step as much as a frame. Each change of the page is looked at as it
+// comes (a mutation observer runs after each task that changes it), so that two steps shown at
+// once are seen whatever the machine's pace.
+test('Play at a delay shows each step on its own, idle steps too', async (t) => {
+  const { page } = await browser.open(t);
+  await stepOn(page);
+  await page.$eval('#step-delay', (d) => { d.value = '100'; d.dispatchEvent(new Event('input')); });
+  await page.evaluate(() => {
+    const last = document.getElementById('step-last');
+    window.shownSteps = [];
+    new MutationObserver(() => {
+      const at = Module.timelineInfo().position;
+      if (at !== window.shownSteps.at(-1)?.at) window.shownSteps.push({ at, last: last.textContent });
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await page.click('#step-play');
+  const shown = await waitInPage(page, 'Play showing 8 steps', () => window.shownSteps.length > 8 && window.shownSteps);
+  await page.click('#step-play');
+  const told = shown.map((s) => `${s.at}: ${s.last}`).join(' | ');
+  shown.slice(1).forEach((s, k) => assert.equal(s.at, shown[k].at + 1, `Play made more than one step before showing them: ${told}`));
+  assert.ok(shown.some((s) => s.last === 'Last step: an idle step → onIdle'), `no idle step shown: ${told}`);
 });
 
 test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
@@ -373,5 +438,33 @@ test('after a stepped Escape, nothing says that a frame or an input waits', asyn
   assert.equal(await nextStep(page), "Last step: keyboard '\\x1b' (27) at 225, 125");
   await waitInPage(page, 'the end', () => Module.glutCounters().ended);
   assert.equal(await queued(page), 'No input waits.');
+
+  // Play, at no delay and at a delay, ends on the Escape too: it makes no step once the program
+  // has ended. The step line is read once Play's next turn has passed: a timer of the same delay
+  // set after Play's, or two of the browser's frames.
+  for (const ms of [0, 100]) {
+    const { page } = await browser.open(t);
+    await pauseStill(page);
+    await stepOn(page);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Escape');
+    await waitInPage(page, 'both keys waiting', () => /GLUT_KEY_UP.*\\x1b/.test(document.getElementById('step-queue').textContent));
+    await page.$eval('#step-delay', (d, ms) => { d.value = String(ms); d.dispatchEvent(new Event('input')); }, ms);
+    const last = page.evaluate((ms) => new Promise((resolve) => {
+      const line = document.getElementById('step-last');
+      const seen = new MutationObserver(() => {
+        if (!Module.glutCounters().ended) return;
+        seen.disconnect();
+        const read = () => resolve(line.textContent);
+        if (ms) setTimeout(read, ms);
+        else requestAnimationFrame(() => requestAnimationFrame(read));
+      });
+      seen.observe(line, { subtree: true, childList: true, characterData: true });
+    }), ms);
+    await page.click('#step-play');
+    assert.equal(await last, "Last step: keyboard '\\x1b' (27) at 225, 125", `Play at a delay of ${ms} ms, once the program has ended`);
+    assert.equal(await queued(page), 'No input waits.');
+    await page.close();
+  }
 });
 });

@@ -143,7 +143,9 @@ var StepPanel = (function() {
       if (state.asking) {
         s.asked = true;
         showPlayWaits();
-      } else if ((ms ? Lesson.next() : Lesson.playFrame()) === null) {
+      } else if (state.ended || (ms ? Lesson.next() : Lesson.playFrame()) === null) {
+        // Once the program has ended (an Escape) there is nothing to step: the step shown stays
+        // the one that ended it.
         s.waiting = true;
       } else {
         playStep();
