@@ -56,6 +56,8 @@ var ExercisePanel = (function() {
   };
   function showOffer(offer, where) {
     document.getElementById(where.box).hidden = !offer;
+    // Disabled until there is a link to copy: a page without its script has no button that does nothing.
+    document.getElementById(where.copy).disabled = !offer;
     if (!offer) return;
     var a = document.getElementById(where.file), b = document.getElementById(where.link);
     a.href = offer.file;
