@@ -169,8 +169,14 @@ var StepPanel = (function() {
 
   toggle.addEventListener('click', function() {
     Lesson.setStepping(!Lesson.state.stepping);
-    // The controls that step, and the one that leaves step mode, where the learner looks.
-    if (Lesson.state.stepping) Page.reveal(document.getElementById('step-controls'));
+    // The controls that step, and the one that leaves step mode, where the learner looks. Where
+    // the canvas sticks at the top of the screen (a narrow one), the picture's buttons scroll
+    // behind it: they are brought out from under it with the controls, the program's keys and
+    // its steps within reach together.
+    if (!Lesson.state.stepping) return;
+    var canvas = document.getElementById('canvas');
+    var sticks = getComputedStyle(canvas).position === 'sticky';
+    Page.reveal(document.getElementById('step-controls'), sticks ? document.getElementById('keys') : null);
   });
   // Next and Play are among the picture's buttons too, for full screen.
   document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', function() { Lesson.next(); }); });
