@@ -110,6 +110,8 @@ test('an experiment\'s field and the picture it changes are on one screen, at ev
 const kHeld = [['phone', touchScreen({ width: 390, height: 844, ratio: 3, phone: true })],
   ['tablet', touchScreen({ width: 768, height: 1024, ratio: 2, phone: true })]];
 const kBefore = [null, 'events'];
+// The ways out of step mode: its own button among the stepping controls, or the Step button again.
+const kLeaving = ['#step-leave', '#step-toggle'];
 
 // What a finger finds: the canvas, Next, Play and each key button shown, their boxes, and what
 // the screen shows at each one's centre (the button, or what covers it).
@@ -156,19 +158,23 @@ const tapUntil = async (page, selector, what, done, arg) => {
 const shown = () => !document.getElementById('stepper').hidden;
 const gone = () => document.getElementById('stepper').hidden;
 
-test('on a phone and a tablet held upright, step mode turned on leaves Next, Play and the key buttons within a finger\'s reach', async (t) => {
+test('on a phone and a tablet held upright, step mode turned on or left leaves the canvas, Next, Play and the key buttons within a finger\'s reach', async (t) => {
   for (const [device, screen] of kHeld) {
     for (const before of kBefore) {
-      const where = `on a ${device}${before ? ` with the ${before} view open` : ''}`;
-      const { page } = await browser.open(t, { beforeLoad: screen });
-      if (before) await tapUntil(page, `#${before}-toggle`, `the ${before} view shown`, (id) => !document.getElementById(id).hidden, before);
-      await tapUntil(page, '#step-toggle', 'step mode on', shown);
-      expectWithinReach(await underFinger(page), `${where}, step mode turned on`);
-      await tapUntil(page, '#step-leave', 'step mode left', gone);
-      expectWithinReach(await underFinger(page), `${where}, step mode left`);
-      await tapUntil(page, '#step-toggle', 'step mode on again', shown);
-      expectWithinReach(await underFinger(page), `${where}, step mode turned on again`);
-      await page.close();
+      for (const leaving of kLeaving) {
+        const where = `on a ${device}${before ? ` with the ${before} view open` : ''}`;
+        const { page } = await browser.open(t, { beforeLoad: screen });
+        if (before) await tapUntil(page, `#${before}-toggle`, `the ${before} view shown`, (id) => !document.getElementById(id).hidden, before);
+        await tapUntil(page, '#step-toggle', 'step mode on', shown);
+        expectWithinReach(await underFinger(page), `${where}, step mode turned on`);
+        // The step's view read to its end, as a learner scrolls, before leaving.
+        await page.$eval('#timeline', (e) => e.scrollIntoView({ block: 'end' }));
+        await tapUntil(page, leaving, `step mode left with ${leaving}`, gone);
+        expectWithinReach(await underFinger(page), `${where}, step mode left with ${leaving} from the step's view read to its end`);
+        await tapUntil(page, '#step-toggle', 'step mode on again', shown);
+        expectWithinReach(await underFinger(page), `${where}, step mode turned on again`);
+        await page.close();
+      }
     }
   }
 });
