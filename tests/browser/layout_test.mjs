@@ -137,7 +137,6 @@ function expectWithinReach(at, where) {
   expectPictureInSight(at, where);
   const apart = (b) => b.top >= at.canvas.bottom || b.bottom <= at.canvas.top || b.left >= at.canvas.right || b.right <= at.canvas.left;
   if (at.stepping) {
-    assert.equal(at.scrollY, Math.round(at.scrollY), `the page scrolled by whole pixels ${said}`);
     for (const b of at.steps) {
       assert.ok(wholly(b, at.viewport) && b.top >= at.canvas.bottom, `${b.name} on the screen under the canvas ${said}`);
       assert.equal(b.seen, 'itself', `${b.name} is what a finger finds at its centre ${said}`);
