@@ -1,12 +1,13 @@
 // The picture in sight: at a laptop's, a desktop's, a wide screen's and a phone's size, in both
 // languages, the canvas stays wholly on the screen while the learner reads every view of the
 // lesson to its end, nothing scrolls sideways, a step's line, its changes and the code it ran
-// are on the first screen with the picture, and an experiment's field is on one screen with the
-// picture it changes.
+// are on the first screen with the picture, an experiment's field is on one screen with the
+// picture it changes, and on a phone or a tablet held upright, step mode turned on leaves Next,
+// Play and the picture's buttons where a finger reaches them, not behind the sticking canvas.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitInPage } from './support/browser.mjs';
-import { forEachBrowser, pageUrl, sized } from './support/page.mjs';
+import { forEachBrowser, pageUrl, sized, touchScreen } from './support/page.mjs';
 import { nextStep, stepOn } from './support/lesson.mjs';
 
 const kSizes = [[1024, 768], [1280, 800], [1920, 1080], [390, 844]];
@@ -101,6 +102,79 @@ test('an experiment\'s field and the picture it changes are on one screen, at ev
     assert.ok(wholly(box, at.viewport), `the field on the screen ${where}: ${JSON.stringify(box)}`);
     expectPictureInSight(at, `${where}, with the tilt's field in view`);
     await page.close();
+  }
+});
+
+// A phone and a tablet held upright, touch screens both, with the views the learner opens before
+// turning step mode on.
+const kHeld = [['phone', touchScreen({ width: 390, height: 844, ratio: 3, phone: true })],
+  ['tablet', touchScreen({ width: 768, height: 1024, ratio: 2, phone: true })]];
+const kBefore = [null, 'events'];
+// The ways out of step mode: its own button among the stepping controls, or the Step button again.
+const kLeaving = ['#step-leave', '#step-toggle'];
+
+// What a finger finds: the canvas, Next, Play and each key button shown, their boxes, and what
+// the screen shows at each one's centre (the button, or what covers it).
+const underFinger = (page) => page.evaluate(() => {
+  const box = (e) => {
+    const r = e.getBoundingClientRect();
+    const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const at = x >= 0 && y >= 0 && x < innerWidth && y < innerHeight ? document.elementFromPoint(x, y) : null;
+    return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, name: e.textContent,
+      seen: at && (e.contains(at) ? 'itself' : at.id || at.tagName) };
+  };
+  return { canvas: box(document.getElementById('canvas')), viewport: [innerWidth, innerHeight], scrollY,
+    scrollWidth: document.documentElement.scrollWidth, stepping: !document.getElementById('stepper').hidden,
+    steps: ['step-next', 'step-play'].map((id) => box(document.getElementById(id))),
+    keys: [...document.querySelectorAll('#keys button')].filter((b) => b.offsetParent).map(box) };
+});
+
+// The picture in sight; Next and Play in sight under the canvas, nothing over them; each key
+// button in sight with nothing over it, or below the screen, where scrolling down brings it: never
+// above, nor behind the canvas.
+function expectWithinReach(at, where) {
+  const said = `${where}: ${JSON.stringify(at)}`;
+  expectPictureInSight(at, where);
+  const apart = (b) => b.top >= at.canvas.bottom || b.bottom <= at.canvas.top || b.left >= at.canvas.right || b.right <= at.canvas.left;
+  if (at.stepping) {
+    for (const b of at.steps) {
+      assert.ok(wholly(b, at.viewport) && b.top >= at.canvas.bottom, `${b.name} on the screen under the canvas ${said}`);
+      assert.equal(b.seen, 'itself', `${b.name} is what a finger finds at its centre ${said}`);
+    }
+  }
+  assert.ok(at.keys.length > 0, `the key buttons shown ${said}`);
+  for (const b of at.keys) {
+    assert.ok(b.top >= 0 && apart(b), `the ${b.name} button neither above the screen nor behind the canvas ${said}`);
+    assert.ok(b.top >= at.viewport[1] || b.seen === 'itself', `the ${b.name} button is what a finger finds at its centre ${said}`);
+  }
+}
+
+// Each tapped as a finger does, the page scrolled first to bring the button into sight.
+const tapUntil = async (page, selector, what, done, arg) => {
+  await page.tap(selector);
+  await waitInPage(page, what, done, arg);
+};
+const shown = () => !document.getElementById('stepper').hidden;
+const gone = () => document.getElementById('stepper').hidden;
+
+test('on a phone and a tablet held upright, step mode turned on or left leaves the canvas, Next, Play and the key buttons within a finger\'s reach', async (t) => {
+  for (const [device, screen] of kHeld) {
+    for (const before of kBefore) {
+      for (const leaving of kLeaving) {
+        const where = `on a ${device}${before ? ` with the ${before} view open` : ''}`;
+        const { page } = await browser.open(t, { beforeLoad: screen });
+        if (before) await tapUntil(page, `#${before}-toggle`, `the ${before} view shown`, (id) => !document.getElementById(id).hidden, before);
+        await tapUntil(page, '#step-toggle', 'step mode on', shown);
+        expectWithinReach(await underFinger(page), `${where}, step mode turned on`);
+        // The step's view read to its end, as a learner scrolls, before leaving.
+        await page.$eval('#timeline', (e) => e.scrollIntoView({ block: 'end' }));
+        await tapUntil(page, leaving, `step mode left with ${leaving}`, gone);
+        expectWithinReach(await underFinger(page), `${where}, step mode left with ${leaving} from the step's view read to its end`);
+        await tapUntil(page, '#step-toggle', 'step mode on again', shown);
+        expectWithinReach(await underFinger(page), `${where}, step mode turned on again`);
+        await page.close();
+      }
+    }
   }
 });
 });

@@ -60,8 +60,11 @@ var Page = (function() {
     },
     // What a panel opens, brought into sight, the page left scrolled by whole pixels: scrolled by
     // a fraction of one, the canvas would stand off the screen's pixel grid, and a browser may
-    // then report a pointer a pixel off from where the picture shows it.
-    reveal: function(element) {
+    // then report a pointer a pixel off from where the picture shows it. With above, what the
+    // learner needs with it from higher up the page, brought into sight first: where both fit on
+    // the screen, both are in sight; where they do not, the element is.
+    reveal: function(element, above) {
+      if (above) above.scrollIntoView({block: 'nearest'});
       element.scrollIntoView({block: 'nearest'});
       var x = Math.round(window.scrollX), y = Math.round(window.scrollY);
       if (x !== window.scrollX || y !== window.scrollY) window.scrollTo(x, y);

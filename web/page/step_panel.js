@@ -167,10 +167,28 @@ var StepPanel = (function() {
     if (playing) playStep();
   }
 
+  // What of the picture the learner needs in sight as step mode turns on or off, where the page's
+  // scrolling takes it away: under a canvas that sticks at the top of the screen (a narrow one,
+  // a view open), the key buttons, which scroll behind it; where the picture's column does not
+  // stick (a narrow screen), the picture and its buttons. Where the column sticks, nothing: it
+  // stays in sight by itself.
+  function picture() {
+    if (getComputedStyle(document.getElementById('canvas')).position === 'sticky') return document.getElementById('keys');
+    return getComputedStyle(document.getElementById('picture')).position === 'sticky' ? null : document.getElementById('stage');
+  }
+  // Step mode left, from wherever the learner read its views: the page, shorter by them, keeps the
+  // picture and its buttons in sight.
+  function left() {
+    var shown = picture();
+    if (shown) Page.reveal(shown);
+  }
+
   toggle.addEventListener('click', function() {
     Lesson.setStepping(!Lesson.state.stepping);
-    // The controls that step, and the one that leaves step mode, where the learner looks.
-    if (Lesson.state.stepping) Page.reveal(document.getElementById('step-controls'));
+    // The controls that step, and the one that leaves step mode, where the learner looks, with
+    // the program's keys above them in reach too.
+    if (Lesson.state.stepping) Page.reveal(document.getElementById('step-controls'), picture());
+    else left();
   });
   // Next and Play are among the picture's buttons too, for full screen.
   document.querySelectorAll('#step-next, #stage-next').forEach(function(b) { b.addEventListener('click', function() { Lesson.next(); }); });
@@ -180,6 +198,7 @@ var StepPanel = (function() {
   document.getElementById('step-leave').addEventListener('click', function() {
     Lesson.setStepping(false);
     toggle.focus({preventScroll: true});
+    left();
   });
   // Next and Play leave the keyboard focus where it was, as the key buttons do, so that keys
   // typed on the canvas and steps can alternate.
