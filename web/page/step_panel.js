@@ -133,8 +133,8 @@ var StepPanel = (function() {
     if (s.timer) return;
     s.waiting = false;
     s.asked = false;
-    // At no delay, a step each of the browser's frames, the idle steps before a frame made with
-    // it (Lesson.playFrame): each frame drawn is shown, none made that the screen never shows.
+    // At no delay, Play steps once in each of the browser's frames (Lesson.playFrame), making the
+    // idle steps before a frame with it: each frame drawn and each input is shown in one of its own.
     var ms = Number(delay.value);
     var step = function() {
       s.timer = null;
