@@ -173,6 +173,9 @@ test('an exercise made of three Up, two +, Enter and a drag is reached with the 
   await waitInPage(page, 'the attempt offered', () => !document.getElementById('exercise-attempt-offer').hidden);
   const attemptLink = await page.$eval('#exercise-attempt-link', (a) => a.href);
   await copiedLineInEachLanguage(page, 'exercise-attempt-copied', await copyLink(page, { ...attemptCopy, link: attemptLink }));
+  // An input more: the link sent no longer holds the attempt, and is no longer offered as if it did.
+  await attempt(page, ['ArrowDown']);
+  assert.ok(await page.$eval('#exercise-attempt-offer', (e) => e.hidden), 'the attempt sent still offered after an input more');
   const review = await openExercise(browser, t, attemptLink);
   await waitInPage(review, 'the attempt\'s verdict', () => /^This attempt/.test(document.getElementById('exercise-verdict').textContent));
   assert.equal(await verdict(review), 'This attempt reached the target, in 7 inputs (the teacher\'s session used 7 inputs).');

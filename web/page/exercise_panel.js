@@ -214,13 +214,19 @@ var ExercisePanel = (function() {
   document.getElementById('exercise-send').addEventListener('click', function() {
     var run = Page.run(), ex = Lesson.state.exercise;
     if (!run || !ex) return;
-    var text = run.exerciseAttempt(ex.gaveUp);
+    var text = run.exerciseAttempt(ex.gaveUp), sent = attemptAt(ex);
     run.exerciseLink(text).then(function(fragment) {
       if (Page.run() !== run) return;
       s.attempt = offerOf(text, fragment, s.attempt);
+      s.attempt.sent = sent;
       show(Lesson.state);
     });
   });
+  // Where the attempt stands: an attempt sent is offered until the learner goes on from it (an
+  // input more or skipped, or Give up), and is then sent again for the attempt as it is.
+  function attemptAt(ex) {
+    return ex.inputs + ' ' + ex.gaveUp;
+  }
 
   // The target picture, rows bottom first as GL reads them, opaque as the canvas shows it.
   function drawPicture(p) {
@@ -333,7 +339,7 @@ var ExercisePanel = (function() {
     document.getElementById('exercise-teacher').disabled = !state.enabled || (attempting && ex.reachedIn === null && !ex.gaveUp);
     document.getElementById('exercise-send').hidden = !attempting || predict;
     document.getElementById('exercise-send').disabled = !state.enabled || !ex.fields.length;
-    showOffer(attempting ? s.attempt : null, kOffers.attempt);
+    showOffer(attempting && s.attempt && s.attempt.sent === attemptAt(ex) ? s.attempt : null, kOffers.attempt);
   }
 
   // A prediction exercise's run replays the teacher's session, held in step mode (lesson.js).
