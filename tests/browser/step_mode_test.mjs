@@ -426,13 +426,19 @@ test('Play at a delay shows each step on its own, idle steps too', async (t) => 
   assert.ok(shown.some((s) => s.last === 'Last step: an idle step → onIdle'), `no idle step shown: ${told}`);
 });
 
-test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
+// A page held in step mode, paused, with an Up and then an Escape waiting.
+async function upThenEscapeWaiting(t) {
   const { page } = await browser.open(t);
   await pauseStill(page);
   await stepOn(page);
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Escape');
   await waitInPage(page, 'both keys waiting', () => /GLUT_KEY_UP.*\\x1b/.test(document.getElementById('step-queue').textContent));
+  return page;
+}
+
+test('after a stepped Escape, nothing says that a frame or an input waits', async (t) => {
+  const page = await upThenEscapeWaiting(t);
   assert.equal(await nextStep(page), 'Last step: special GLUT_KEY_UP (101) at 225, 125');
   assert.match(await queued(page), /A frame is asked for/, 'the Up arrow asks for a frame');
   assert.equal(await nextStep(page), "Last step: keyboard '\\x1b' (27) at 225, 125");
@@ -443,12 +449,7 @@ test('after a stepped Escape, nothing says that a frame or an input waits', asyn
   // has ended. The step line is read once Play's next turn has passed: a timer of the same delay
   // set after Play's, or two of the browser's frames.
   for (const ms of [0, 100]) {
-    const { page } = await browser.open(t);
-    await pauseStill(page);
-    await stepOn(page);
-    await page.keyboard.press('ArrowUp');
-    await page.keyboard.press('Escape');
-    await waitInPage(page, 'both keys waiting', () => /GLUT_KEY_UP.*\\x1b/.test(document.getElementById('step-queue').textContent));
+    const page = await upThenEscapeWaiting(t);
     await page.$eval('#step-delay', (d, ms) => { d.value = String(ms); d.dispatchEvent(new Event('input')); }, ms);
     const last = page.evaluate((ms) => new Promise((resolve) => {
       const line = document.getElementById('step-last');
