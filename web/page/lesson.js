@@ -57,10 +57,14 @@ var Lesson = (function() {
     }
     held = false;
     var run = state.run, next = state.stepping && run && run.stepNext ? nextEvent(run) : null;
-    state.asking = state.predicting && next && next.what !== 'idle' && next.what !== 'display' ? next : null;
+    state.asking = asked(next) ? next : null;
     state.ahead = notesAhead(next);
     exerciseMarks(run);
     Page.show(state);
+  }
+  // Whether the learner is asked to predict what this next step does: predicting, an input.
+  function asked(next) {
+    return !!(state.predicting && next && next.what !== 'idle' && next.what !== 'display');
   }
   function once(make) {
     holding++;
@@ -241,7 +245,7 @@ var Lesson = (function() {
         made = event;
         if (event.what !== 'idle' || state.step.notes.length || performance.now() > until) return made;
         var coming = nextEvent(state.run);
-        if (!coming || state.predicting && coming.what !== 'idle' && coming.what !== 'display') return made;
+        if (!coming || asked(coming)) return made;
       }
     });
   }
