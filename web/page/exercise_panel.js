@@ -54,17 +54,20 @@ var ExercisePanel = (function() {
               address: 'exercise-attempt-address', copy: 'exercise-attempt-copy', copied: 'exercise-attempt-copied',
               fileKey: 'exercise.attemptFile', copiedKey: 'exercise.attemptCopied'},
   };
+  // Drawn after every step: only what changed is written, as the other panels do.
   function showOffer(offer, where) {
-    document.getElementById(where.box).hidden = !offer;
+    Page.hide(document.getElementById(where.box), !offer);
     // Disabled until there is a link to copy: a page without its script has no button that does nothing.
-    document.getElementById(where.copy).disabled = !offer;
+    var copy = document.getElementById(where.copy);
+    if (copy.disabled !== !offer) copy.disabled = !offer;
     if (!offer) return;
     var a = document.getElementById(where.file), b = document.getElementById(where.link);
-    a.href = offer.file;
-    a.textContent = Words.text(where.fileKey, {bytes: offer.fileBytes});
-    b.href = offer.link;
-    b.textContent = Words.text('exercise.link', {bytes: offer.link.length});
-    document.getElementById(where.address).value = offer.link;
+    var address = document.getElementById(where.address);
+    if (a.getAttribute('href') !== offer.file) a.href = offer.file;
+    Page.text(a, Words.text(where.fileKey, {bytes: offer.fileBytes}));
+    if (b.getAttribute('href') !== offer.link) b.href = offer.link;
+    Page.text(b, Words.text('exercise.link', {bytes: offer.link.length}));
+    if (address.value !== offer.link) address.value = offer.link;
     Page.text(document.getElementById(where.copied), offer.copied ? Words.text(offer.copied) : '');
   }
   // Copy, as the registry copies a link: the line says how, for the offer it was asked for, and
